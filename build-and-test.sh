@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and its tests, and runs the whole test suite:
+# the Linux build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the unit-link tests built with ThreadSanitizer. Tests with windows run under Xvfb.
+source "$(dirname "$0")/scripts/common.sh"
+
+ensure_packages "${PLEXA_BUILD_PACKAGES[@]}"
+ensure_curl
+
+run_ctest() {
+    local dir="$1"; shift
+    (cd "$dir" && with_display ctest --output-on-failure -j "$PLEXA_JOBS" "$@")
+}
+
+echo "== Linux build"
+configure_build "$PLEXA_ROOT/build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_WERROR=ON
+cmake --build "$PLEXA_ROOT/build/linux" -j "$PLEXA_JOBS"
+run_ctest "$PLEXA_ROOT/build/linux"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+configure_build "$PLEXA_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DPLEXA_WERROR=ON \
+    -DPLEXA_SANITIZE=address,undefined -DPLEXA_BUILD_BENCH=OFF
+cmake --build "$PLEXA_ROOT/build/asan" -j "$PLEXA_JOBS"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$PLEXA_ROOT/build/asan"

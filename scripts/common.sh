@@ -1,0 +1,48 @@
+# Shared by the build-and-run and build-and-test commands: installs what is missing, configures builds.
+set -euo pipefail
+
+PLEXA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+PLEXA_JOBS="${PLEXA_JOBS:-$(nproc)}"
+
+# Runs a command as root: directly when we are root, through sudo otherwise.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the Debian packages that are not installed yet (and only then touches apt).
+ensure_packages() {
+    local missing=()
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+PLEXA_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config juce-modules-source
+                      libgtest-dev libbenchmark-dev xvfb xauth ccache)
+
+# libcurl: either development variant will do; keep the one already installed.
+ensure_curl() {
+    if ! dpkg-query -W -f='${Status}' libcurl4-gnutls-dev 2>/dev/null | grep -q "install ok installed"; then
+        ensure_packages libcurl4-openssl-dev
+    fi
+}
+
+# configure_build DIR [cmake args...]: configures a Ninja build of the program in DIR.
+configure_build() {
+    local dir="$1"; shift
+    local launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$PLEXA_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+}
+
+# Runs a command on a display: the current one, or a private Xvfb when there is none.
+with_display() {
+    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+}
