@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The program's platform choices, kept in one place: which operating system we are on, where the
+// settings and work folders live, and whether MIDI output is paced. Everything else in the program
+// asks here instead of testing the platform itself.
+namespace Platform
+{
+    // JUCE's operating-system type (SystemStats::OperatingSystemType).
+    int operatingSystemType();
+
+    // Operating-system type minus 0x200 on Windows (7 or more: Windows 10 or later, whose MIDI
+    // output to the units must be paced). Elsewhere the unit's USB-MIDI link needs the same pacing,
+    // so other platforms report the Windows 10 value.
+    int osIndex();
+
+    // The machine-wide application-data folder: "C:\ProgramData" on Windows, JUCE's equivalent
+    // elsewhere. Tests redirect it (and the work folder) into a temporary folder.
+    juce::File commonApplicationDataFolder();
+
+    // The folder for downloaded firmware and prepared images ("c:\ProgramData\" on Windows).
+    juce::File workFolder();
+
+    // Redirects both folders for tests; an empty File restores the platform's own.
+    void setFolderOverrideForTests (const juce::File& folder);
+}
