@@ -14,6 +14,11 @@ wine_prepare_prefix
 # makes each start take well under a second instead of several.
 wineserver -p
 
+# Start Wine's own background processes (services, device and RPC hosts) now, away from ctest:
+# started by a test they would inherit its output pipes and keep them open after the test ended,
+# so ctest would wait for the pipe until its time limit.
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+
 status=0
 (cd "$build" && ctest --output-on-failure -j "$PLEXA_JOBS" --timeout 120 "$@") || status=$?
 
