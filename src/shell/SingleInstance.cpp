@@ -34,6 +34,7 @@ namespace
         if (! juce::File::isAbsolutePath (folder.getFullPathName()) || ! folder.isDirectory())
             folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 
+        folder.createDirectory();
         return folder.getChildFile ("." + key).getFullPathName();
        #endif
     }

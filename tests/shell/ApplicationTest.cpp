@@ -333,6 +333,9 @@ TEST_F (ApplicationTest, SecondProgramStartHandsOverAndEndsWithoutAWindow_RealWi
     auto& window = start();
     window.setVisible (false);
 
+    juce::DocumentWindow other ("other", juce::Colours::black, 0, true);
+    other.setVisible (true);
+
     juce::ChildProcess second;
     ASSERT_TRUE (ShellTest::programFile().existsAsFile());
     ASSERT_TRUE (second.start (juce::StringArray { ShellTest::programFile().getFullPathName(), "--some", "file.plexa" }, 0));
@@ -341,7 +344,9 @@ TEST_F (ApplicationTest, SecondProgramStartHandsOverAndEndsWithoutAWindow_RealWi
     ASSERT_TRUE (second.waitForProcessToFinish (20000));
     EXPECT_EQ (second.getExitCode(), 0u);
 
+    auto& desktop = juce::Desktop::getInstance();
     EXPECT_TRUE (ShellTest::pumpUntil ([&] { return window.isVisible(); }));
+    EXPECT_EQ (desktop.getComponent (desktop.getNumComponents() - 1), &window);
     EXPECT_EQ (log.pagesBuilt, 1);
     EXPECT_EQ (log.stops, 0);
 }
