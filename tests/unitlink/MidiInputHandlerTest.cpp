@@ -8,6 +8,7 @@
 #include "unitlink/UnitReplies.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace NsTaldo;
 
@@ -202,4 +203,42 @@ TEST(LinkHost, CreatesItsStateAndNoHandler)
     editorHost = nullptr;
     reconnectDevicePorts (true, true);
     EXPECT_EQ (findOpenOutputIndex ("x"), -1);
+}
+
+TEST_F(LinkHandler, RepliesArrivingDuringOpenCloseAndReplaceAreSafe)
+{
+    auto& main = ports.plug ("QUORLAX Taldo-M");
+    auto& extender = ports.plug ("QUORLAX Taldo-X1");
+
+    // Two units keep talking from another thread while the message thread opens, closes and
+    // replaces the handler over and over.
+    std::atomic<bool> stop { false };
+    std::thread chatter ([&]
+    {
+        const juce::MidiMessage replies[] = { juce::MidiMessage (0x9A, 0x25, 0x01), juce::MidiMessage (0xEC, 0x22, 0x40),
+                                              juce::MidiMessage (0xEC, 0x23, 0x41), juce::MidiMessage (0x9A, 0x24, 0x05) };
+        for (int i = 0; i < 20000 && ! stop.load(); ++i)
+        {
+            (i % 2 == 0 ? main : extender).reply (4, replies[i % 4]);
+            if (i % 8 == 0)
+                std::this_thread::yield();
+        }
+    });
+
+    for (int round = 0; round < 60; ++round)
+    {
+        switch (round % 4)
+        {
+            case 0:  reconnectDevicePorts (true, true); break;
+            case 1:  reconnectDevicePorts (false, false); break;
+            case 2:  host.replaceMidiHandler(); break;
+            default: handler().openDevicePorts (supportedUnitFilter, linkPortFilter); break;
+        }
+        EXPECT_EQ (ports.refusedSecondOpens(), 0);
+    }
+
+    stop = true;
+    chatter.join();
+    ports.waitUntilDelivered();
+    EXPECT_EQ (handler().openCount, 2);
 }
