@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/DocumentConstants.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -9,8 +11,7 @@
 // (model index - 1) * 3 + slot index (0 to 2). Message thread only.
 namespace NsTaldo
 {
-    constexpr int modelCount = 8;
-    constexpr int slotsPerModel = 3;
+    constexpr int slotsPerModel = slotCount;
     constexpr int slotTableCount = modelCount * slotsPerModel;
     constexpr int packedSlotSize = 1792;
     constexpr int labelListCount = 30; // ten lists of twelve labels per slot

@@ -8,21 +8,10 @@ namespace NsTaldo
 {
     namespace
     {
-        constexpr std::array<int, modelCount> modelProductIds { 2057, 2058, 2073, 2074, 2075, 2076, 2077, 2078 };
-
         int tableIndex (int productId, int slot)
         {
-            return juce::jmax (0, unitModelPosition (productId)) * slotsPerModel + slot - 1;
+            return juce::jmax (0, unitModelIndex (productId)) * slotsPerModel + slot - 1;
         }
-    }
-
-    int unitModelPosition (int productId)
-    {
-        for (size_t i = 0; i < modelProductIds.size(); ++i)
-            if (modelProductIds[i] == productId)
-                return (int) i;
-
-        return -1;
     }
 
     juce::MidiMessage buildSignatureMessage (int productId, int command)

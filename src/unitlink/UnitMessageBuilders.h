@@ -8,9 +8,6 @@
 // signatures) and from the mapping's slot values.
 namespace NsTaldo
 {
-    // Position 0..7 of a unit's product id among the eight unit models, -1 for any other id.
-    int unitModelPosition (int productId);
-
     // The query (command 24) or the commit (27) with the three signatures of the unit's model.
     juce::MidiMessage buildSignatureMessage (int productId, int command);
 

@@ -1,5 +1,6 @@
 #include "unitlink/UnitSendSequence.h"
 
+#include "document/DocumentConstants.h"
 #include "unitlink/Pacing.h"
 #include "unitlink/UnitMessageBuilders.h"
 #include "unitlink/UnitMessages.h"
@@ -10,7 +11,6 @@ namespace NsTaldo
 {
     namespace
     {
-        constexpr int mainUnitProductId = 2057;
         constexpr int replyPolls = 25;
         constexpr float replyPollMs = 2.0f;
         constexpr float dataChunkPauseMs = 10.0f;
