@@ -1,5 +1,6 @@
 #include "unitlink/UnitMessageBuilders.h"
 
+#include "document/DocumentConstants.h"
 #include "unitlink/ProductRegistry.h"
 #include "unitlink/SlotTables.h"
 #include "unitlink/UnitMessages.h"
