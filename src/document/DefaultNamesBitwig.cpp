@@ -1,5 +1,7 @@
 #include "document/FactoryData.h"
 
+#include <iterator>
+
 namespace NsTaldo
 {
 // Bitwig: default labels of the programmable buttons 57 to 152 whose factory record is a
@@ -102,4 +104,5 @@ const char* const bitwigDefaultNames[] = {
     "",                  // 151
     "",                  // 152
 };
+static_assert (std::size (bitwigDefaultNames) == defaultNamesPerDaw);
 } // namespace NsTaldo

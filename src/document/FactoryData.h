@@ -2,57 +2,57 @@
 
 #include "document/FactoryTables.h"
 
-// The per-DAW factory data, each table in a file of its own. The sizes are part of the
-// declarations, so a table with a missing or extra entry does not compile.
+// The per-DAW factory data, each table in a file of its own. Each file checks the size of its
+// table where it is defined, so a table with a missing or extra entry does not compile.
 namespace NsTaldo
 {
-extern const ControlRecord bitwigFactoryRecords[recordsPerSlot];
-extern const ControlRecord cubaseFactoryRecords[recordsPerSlot];
-extern const ControlRecord proToolsFactoryRecords[recordsPerSlot];
-extern const ControlRecord logicFactoryRecords[recordsPerSlot];
-extern const ControlRecord liveFactoryRecords[recordsPerSlot];
-extern const ControlRecord reaperFactoryRecords[recordsPerSlot];
-extern const ControlRecord reasonFactoryRecords[recordsPerSlot];
-extern const ControlRecord studioOneFactoryRecords[recordsPerSlot];
-extern const ControlRecord flStudioFactoryRecords[recordsPerSlot];
-extern const ControlRecord cakewalkFactoryRecords[recordsPerSlot];
-extern const ControlRecord digitalPerformerFactoryRecords[recordsPerSlot];
-extern const ControlRecord samplitudeFactoryRecords[recordsPerSlot];
-extern const ControlRecord harrisonFactoryRecords[recordsPerSlot];
-extern const ControlRecord auditionFactoryRecords[recordsPerSlot];
-extern const ControlRecord tracktionFactoryRecords[recordsPerSlot];
-extern const ControlRecord abilityFactoryRecords[recordsPerSlot];
-extern const ControlRecord lunaFactoryRecords[recordsPerSlot];
+extern const ControlRecord bitwigFactoryRecords[];
+extern const ControlRecord cubaseFactoryRecords[];
+extern const ControlRecord proToolsFactoryRecords[];
+extern const ControlRecord logicFactoryRecords[];
+extern const ControlRecord liveFactoryRecords[];
+extern const ControlRecord reaperFactoryRecords[];
+extern const ControlRecord reasonFactoryRecords[];
+extern const ControlRecord studioOneFactoryRecords[];
+extern const ControlRecord flStudioFactoryRecords[];
+extern const ControlRecord cakewalkFactoryRecords[];
+extern const ControlRecord digitalPerformerFactoryRecords[];
+extern const ControlRecord samplitudeFactoryRecords[];
+extern const ControlRecord harrisonFactoryRecords[];
+extern const ControlRecord auditionFactoryRecords[];
+extern const ControlRecord tracktionFactoryRecords[];
+extern const ControlRecord abilityFactoryRecords[];
+extern const ControlRecord lunaFactoryRecords[];
 
-extern const LabelCell bitwigFunctionLabels[functionLabelCount];
-extern const LabelCell cubaseFunctionLabels[functionLabelCount];
-extern const LabelCell logicFunctionLabels[functionLabelCount];
-extern const LabelCell liveFunctionLabels[functionLabelCount];
-extern const LabelCell reaperFunctionLabels[functionLabelCount];
-extern const LabelCell reasonFunctionLabels[functionLabelCount];
-extern const LabelCell studioOneFunctionLabels[functionLabelCount];
-extern const LabelCell flStudioFunctionLabels[functionLabelCount];
-extern const LabelCell cakewalkFunctionLabels[functionLabelCount];
-extern const LabelCell digitalPerformerFunctionLabels[functionLabelCount];
-extern const LabelCell samplitudeFunctionLabels[functionLabelCount];
-extern const LabelCell harrisonFunctionLabels[functionLabelCount];
-extern const LabelCell auditionFunctionLabels[functionLabelCount];
-extern const LabelCell tracktionFunctionLabels[functionLabelCount];
-extern const LabelCell abilityFunctionLabels[functionLabelCount];
-extern const LabelCell lunaFunctionLabels[functionLabelCount];
+extern const LabelCell bitwigFunctionLabels[];
+extern const LabelCell cubaseFunctionLabels[];
+extern const LabelCell logicFunctionLabels[];
+extern const LabelCell liveFunctionLabels[];
+extern const LabelCell reaperFunctionLabels[];
+extern const LabelCell reasonFunctionLabels[];
+extern const LabelCell studioOneFunctionLabels[];
+extern const LabelCell flStudioFunctionLabels[];
+extern const LabelCell cakewalkFunctionLabels[];
+extern const LabelCell digitalPerformerFunctionLabels[];
+extern const LabelCell samplitudeFunctionLabels[];
+extern const LabelCell harrisonFunctionLabels[];
+extern const LabelCell auditionFunctionLabels[];
+extern const LabelCell tracktionFunctionLabels[];
+extern const LabelCell abilityFunctionLabels[];
+extern const LabelCell lunaFunctionLabels[];
 
-extern const char* const bitwigDefaultNames[defaultNamesPerDaw];
-extern const char* const cubaseDefaultNames[defaultNamesPerDaw];
-extern const char* const proToolsDefaultNames[defaultNamesPerDaw];
-extern const char* const logicDefaultNames[defaultNamesPerDaw];
-extern const char* const liveDefaultNames[defaultNamesPerDaw];
-extern const char* const reaperDefaultNames[defaultNamesPerDaw];
-extern const char* const reasonDefaultNames[defaultNamesPerDaw];
-extern const char* const studioOneDefaultNames[defaultNamesPerDaw];
-extern const char* const flStudioDefaultNames[defaultNamesPerDaw];
-extern const char* const cakewalkDefaultNames[defaultNamesPerDaw];
-extern const char* const digitalPerformerDefaultNames[defaultNamesPerDaw];
-extern const char* const harrisonDefaultNames[defaultNamesPerDaw];
-extern const char* const nuendoDefaultNames[defaultNamesPerDaw];
-extern const char* const abilityDefaultNames[defaultNamesPerDaw];
+extern const char* const bitwigDefaultNames[];
+extern const char* const cubaseDefaultNames[];
+extern const char* const proToolsDefaultNames[];
+extern const char* const logicDefaultNames[];
+extern const char* const liveDefaultNames[];
+extern const char* const reaperDefaultNames[];
+extern const char* const reasonDefaultNames[];
+extern const char* const studioOneDefaultNames[];
+extern const char* const flStudioDefaultNames[];
+extern const char* const cakewalkDefaultNames[];
+extern const char* const digitalPerformerDefaultNames[];
+extern const char* const harrisonDefaultNames[];
+extern const char* const nuendoDefaultNames[];
+extern const char* const abilityDefaultNames[];
 } // namespace NsTaldo

@@ -1,5 +1,7 @@
 #include "document/FactoryData.h"
 
+#include <iterator>
+
 namespace NsTaldo
 {
 // Reaper function labels, by the note number of the function's note-on message. A blank or a
@@ -134,4 +136,5 @@ const LabelCell reaperFunctionLabels[] = {
     "",                    // 126 0x7E
     "",                    // 127 0x7F
 };
+static_assert (std::size (reaperFunctionLabels) == functionLabelCount);
 } // namespace NsTaldo

@@ -1,5 +1,7 @@
 #include "document/FactoryData.h"
 
+#include <iterator>
+
 namespace NsTaldo
 {
 // Pro Tools factory records: the unit speaks HUI. Buttons send controller 0x0F with the zone
@@ -232,4 +234,5 @@ const ControlRecord proToolsFactoryRecords[] = {
     {{ 0x0B, 0xB0, 0x08, 0x28, 0x00, 0x00, 0x00 }}, // 222 ctl 189  "Volume M"
     {{ 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 }}, // 223 ctl 190  none
 };
+static_assert (std::size (proToolsFactoryRecords) == recordsPerSlot);
 } // namespace NsTaldo

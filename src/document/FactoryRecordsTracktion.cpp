@@ -1,5 +1,7 @@
 #include "document/FactoryData.h"
 
+#include <iterator>
+
 namespace NsTaldo
 {
 // Tracktion factory records: Mackie Control notes on channel 1 for the unit's buttons, controllers
@@ -231,4 +233,5 @@ const ControlRecord tracktionFactoryRecords[] = {
     {{ 0x0E, 0xE8, 0x00, 0x00, 0x00, 0x00, 0x00 }}, // 222 ctl 189  fader 9, pitch bend ch 9
     {{ 0x0B, 0xBA, 0x00, 0x00, 0x00, 0x00, 0x00 }}, // 223 ctl 190  CC 0x00 ch 11
 };
+static_assert (std::size (tracktionFactoryRecords) == recordsPerSlot);
 } // namespace NsTaldo
