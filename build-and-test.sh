@@ -27,6 +27,6 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$PLEXA_R
 echo "== Windows build (MinGW-w64), tests under Wine"
 "$PLEXA_ROOT/scripts/build-mingw-image-libs.sh" "$PLEXA_ROOT/build/win/deps"
 configure_build "$PLEXA_ROOT/build/win" -DCMAKE_TOOLCHAIN_FILE="$PLEXA_ROOT/cmake/toolchain-mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_WERROR=ON -DPLEXA_BUILD_BENCH=OFF
+    -DCMAKE_BUILD_TYPE=Release -DPLEXA_WERROR=ON -DPLEXA_BUILD_BENCH=OFF
 cmake --build "$PLEXA_ROOT/build/win" -j "$PLEXA_JOBS"
 with_display "$PLEXA_ROOT/scripts/run-wine-tests.sh" "$PLEXA_ROOT/build/win"

@@ -46,6 +46,21 @@ namespace Platform
        #endif
     }
 
+    juce::String instancePipeName (const juce::String& key)
+    {
+       #if JUCE_WINDOWS
+        return key;
+       #else
+        juce::File folder (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}));
+
+        if (! juce::File::isAbsolutePath (folder.getFullPathName()) || ! folder.isDirectory())
+            folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+        folder.createDirectory();
+        return folder.getChildFile ("." + key).getFullPathName();
+       #endif
+    }
+
     void setFolderOverrideForTests (const juce::File& folder)
     {
         folderOverride() = folder;

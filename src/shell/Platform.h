@@ -22,6 +22,11 @@ namespace Platform
     // The folder for downloaded firmware and prepared images ("c:\ProgramData\" on Windows).
     juce::File workFolder();
 
+    // The name of the pipe through which a second start reaches the running instance, made from a
+    // per-user key. Windows keeps named pipes in a namespace of its own; elsewhere the pipe is a
+    // pair of files in the user's private runtime folder (or the user's application-data folder).
+    juce::String instancePipeName (const juce::String& key);
+
     // Redirects both folders for tests; an empty File restores the platform's own.
     void setFolderOverrideForTests (const juce::File& folder);
 }

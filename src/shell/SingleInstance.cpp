@@ -1,5 +1,7 @@
 #include "shell/SingleInstance.h"
 
+#include "shell/Platform.h"
+
 namespace
 {
     // Any value works as long as both ends agree; it keeps stray pipe traffic out.
@@ -19,24 +21,6 @@ namespace
             key << "-" << extra;
 
         return juce::File::createLegalFileName ("TaldoMPlexa-" + key).replaceCharacter (' ', '_');
-    }
-
-    // The one platform difference of this class: where the pipe lives. Windows keeps named pipes
-    // in its own namespace; elsewhere the pipe is a pair of files in the user's private runtime
-    // folder (or, without one, the user's application-data folder).
-    juce::String platformPipeName (const juce::String& key)
-    {
-       #if JUCE_WINDOWS
-        return key;
-       #else
-        juce::File folder (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}));
-
-        if (! juce::File::isAbsolutePath (folder.getFullPathName()) || ! folder.isDirectory())
-            folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-
-        folder.createDirectory();
-        return folder.getChildFile ("." + key).getFullPathName();
-       #endif
     }
 
     class Sender final : public juce::InterprocessConnection
@@ -110,7 +94,7 @@ juce::String SingleInstance::lockName()
 
 juce::String SingleInstance::pipeName()
 {
-    return platformPipeName (instanceKey());
+    return Platform::instancePipeName (instanceKey());
 }
 
 bool SingleInstance::claim (CommandLineHandler onAnotherInstance)

@@ -6,11 +6,9 @@ namespace ShellTest
 {
     juce::File programFile()
     {
-       #if JUCE_WINDOWS
-        return juce::File (PLEXA_BIN_DIR).getChildFile ("Taldo-M Plexa.exe");
-       #else
-        return juce::File (PLEXA_BIN_DIR).getChildFile ("Taldo-M Plexa");
-       #endif
+        // The program carries the test runner's own file extension (".exe" on Windows).
+        const auto extension = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileExtension();
+        return juce::File (PLEXA_BIN_DIR).getChildFile ("Taldo-M Plexa" + extension);
     }
 
     void useUniqueInstanceKey()
