@@ -4,7 +4,7 @@ namespace NsTaldo
 {
 namespace
 {
-    bool isDaw (int daw) noexcept  { return daw >= 1 && daw <= dawCount; }
+    bool isDaw (int daw) noexcept  { return isValidDaw (daw); }
 
     juce::String cellText (const LabelCell* cells, int count, int index)
     {
@@ -68,9 +68,9 @@ int huiValueCount (int daw, int kindCode)
 
     switch (kindCode)
     {
-        case kindCodeKnob:    return huiKnobCount;
-        case kindCodeFader:   return huiFaderCount;
-        case kindCodeButton:  return huiSwitchCount;
+        case knobKindCode:    return huiKnobCount;
+        case faderKindCode:   return huiFaderCount;
+        case buttonKindCode:  return huiSwitchCount;
         default:              return 1;
     }
 }
@@ -98,9 +98,9 @@ juce::String dawFunctionLabel (int daw, int kindCode, int value)
 
     switch (kindCode)
     {
-        case kindCodeButton:  return cellText (huiSwitchNames, functionLabelCount, value);
-        case kindCodeFader:   return cellText (huiFaderNames, huiFaderCount, value);
-        case kindCodeKnob:    return cellText (huiKnobNames, huiKnobCount, value);
+        case buttonKindCode:  return cellText (huiSwitchNames, functionLabelCount, value);
+        case faderKindCode:   return cellText (huiFaderNames, huiFaderCount, value);
+        case knobKindCode:    return cellText (huiKnobNames, huiKnobCount, value);
         default:              return {};
     }
 }
@@ -122,9 +122,9 @@ juce::String factoryFunctionLabel (int daw, int nibbleOrKind, int channel, int v
 
     switch (nibbleOrKind)
     {
-        case kindCodeButton:  return value == 0 ? juce::String() : cellText (huiSwitchNames, functionLabelCount, value);
-        case kindCodeFader:   return cellText (huiFaderNames, huiFaderCount, value);
-        case kindCodeKnob:    return cellText (huiKnobNames, huiKnobCount, value);
+        case buttonKindCode:  return value == 0 ? juce::String() : cellText (huiSwitchNames, functionLabelCount, value);
+        case faderKindCode:   return cellText (huiFaderNames, huiFaderCount, value);
+        case knobKindCode:    return cellText (huiKnobNames, huiKnobCount, value);
         default:              return {};
     }
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "document/ControlRecord.h"
+#include "document/DocumentConstants.h"
+#include "document/Vocabularies.h"
 
 // The built-in knowledge of what every control does in every DAW: per DAW a block of 224 control
 // records and a table of 128 function labels, the HUI tables of the Pro Tools mode, and the default
 // labels of the programmable buttons. All of it is constant data; the lookups are pure functions.
 namespace NsTaldo
 {
-constexpr int dawCount = 18;
-constexpr int proToolsDaw = 3;
-
 constexpr int functionLabelCount = 128;
 constexpr int labelCellSize = 40;       // a label of up to 16 characters and its zero byte fit easily
 using LabelCell = char[labelCellSize];
@@ -20,11 +19,6 @@ constexpr int huiKnobCount = 8;
 
 constexpr int firstDefaultNamedControl = 57;   // default names cover the buttons 57 to 152
 constexpr int defaultNamesPerDaw = 96;
-
-// Control kind codes used by the lookups (the control-kind vocabulary).
-constexpr int kindCodeKnob = 2;
-constexpr int kindCodeFader = 3;
-constexpr int kindCodeButton = 4;
 
 // One block of 224 records per DAW, indexed by DAW number - 1 (Cubase and Nuendo share one).
 extern const ControlRecord* const dawFactoryRecords[dawCount];

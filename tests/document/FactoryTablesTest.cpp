@@ -148,9 +148,9 @@ TEST (HuiSwitchTable, HoldsEachSwitchOnceWithPortValuesOfItsZone)
 
 TEST (HuiValueCount, CountsThePossibleValuesOfAControlKind)
 {
-    EXPECT_EQ (huiValueCount (proToolsDaw, kindCodeButton), 114);
-    EXPECT_EQ (huiValueCount (proToolsDaw, kindCodeFader), 9);
-    EXPECT_EQ (huiValueCount (proToolsDaw, kindCodeKnob), 8);
+    EXPECT_EQ (huiValueCount (proToolsDaw, buttonKindCode), 114);
+    EXPECT_EQ (huiValueCount (proToolsDaw, faderKindCode), 9);
+    EXPECT_EQ (huiValueCount (proToolsDaw, knobKindCode), 8);
     EXPECT_EQ (huiValueCount (proToolsDaw, 1), 1);
     for (int daw : { 1, 2, 14, 18 })
         for (int kind = 0; kind <= 6; ++kind)
@@ -173,11 +173,11 @@ TEST (FunctionLabels, FollowTheFactoryDecodeRules)
         { 1, 0xB, 1, 0, "" },      { 1, 9, 1, 113, "" },      { 1, 9, 1, 128, "" },
         { 1, 9, 1, -1, "" },       { 0, 9, 1, 0, "" },        { 19, 9, 1, 0, "" },
         { 1, 9, 1, 87, "Dupli- cate" },
-        { 3, kindCodeButton, 0, 0, "" },            { 3, kindCodeButton, 0, 97, "REC 1" },
-        { 3, kindCodeButton, 0, 64, "touchM" },     { 3, kindCodeButton, 0, 113, "(custom)" },
-        { 3, kindCodeButton, 0, 114, "" },          { 3, kindCodeFader, 0, 8, "volumeM" },
-        { 3, kindCodeFader, 0, 9, "" },             { 3, kindCodeKnob, 0, 0, "Pan 1" },
-        { 3, kindCodeKnob, 0, 8, "" },              { 3, 6, 0, 1, "" },
+        { 3, buttonKindCode, 0, 0, "" },            { 3, buttonKindCode, 0, 97, "REC 1" },
+        { 3, buttonKindCode, 0, 64, "touchM" },     { 3, buttonKindCode, 0, 113, "(custom)" },
+        { 3, buttonKindCode, 0, 114, "" },          { 3, faderKindCode, 0, 8, "volumeM" },
+        { 3, faderKindCode, 0, 9, "" },             { 3, knobKindCode, 0, 0, "Pan 1" },
+        { 3, knobKindCode, 0, 8, "" },              { 3, 6, 0, 1, "" },
     };
     for (auto& c : cases)
     {
@@ -185,14 +185,14 @@ TEST (FunctionLabels, FollowTheFactoryDecodeRules)
         EXPECT_EQ (factoryFunctionLabel (c.daw, c.k, c.channel, c.value), juce::String (c.label));
     }
 
-    EXPECT_EQ (dawFunctionLabel (1, kindCodeButton, 45), "Track Remotes");
-    EXPECT_EQ (dawFunctionLabel (3, kindCodeButton, 0), "(blank)");
-    EXPECT_EQ (dawFunctionLabel (3, kindCodeButton, 50), "BeatDete -ctive");
-    EXPECT_EQ (dawFunctionLabel (3, kindCodeFader, 0), "Volume 1");
+    EXPECT_EQ (dawFunctionLabel (1, buttonKindCode, 45), "Track Remotes");
+    EXPECT_EQ (dawFunctionLabel (3, buttonKindCode, 0), "(blank)");
+    EXPECT_EQ (dawFunctionLabel (3, buttonKindCode, 50), "BeatDete -ctive");
+    EXPECT_EQ (dawFunctionLabel (3, faderKindCode, 0), "Volume 1");
     EXPECT_EQ (dawFunctionLabel (3, 5, 0), "");
-    EXPECT_EQ (dawFunctionLabel (-1, kindCodeButton, 0), "");
-    EXPECT_EQ (dawFunctionLabel (2, kindCodeButton, -1), "");
-    EXPECT_EQ (dawFunctionLabel (2, kindCodeButton, 128), "");
+    EXPECT_EQ (dawFunctionLabel (-1, buttonKindCode, 0), "");
+    EXPECT_EQ (dawFunctionLabel (2, buttonKindCode, -1), "");
+    EXPECT_EQ (dawFunctionLabel (2, buttonKindCode, 128), "");
 }
 
 TEST (FactoryRecords, BitwigBlockHoldsTheShippedSample)
@@ -308,7 +308,7 @@ TEST (FactoryRecords, MackieDawsFollowTheUnitsPatterns)
                 // A note on the first channel is one of the DAW's named functions.
                 if ((b[1] & 0x0F) == 0)
                 {
-                    EXPECT_TRUE (dawFunctionLabel (daw, kindCodeButton, b[2]).isNotEmpty());
+                    EXPECT_TRUE (dawFunctionLabel (daw, buttonKindCode, b[2]).isNotEmpty());
                 }
             }
             else if (isHotkey (r))
@@ -384,7 +384,7 @@ TEST (FunctionLabelTables, FitTheUnitsTwoLineDisplay)
         SCOPED_TRACE ("DAW " + juce::String (daw));
         for (int v = 0; v < functionLabelCount; ++v)
         {
-            const auto label = dawFunctionLabel (daw, kindCodeButton, v);
+            const auto label = dawFunctionLabel (daw, buttonKindCode, v);
             EXPECT_TRUE (fitsTwoLines (label)) << v << " '" << label << "'";
             if (isMackieDaw (daw))
             {
@@ -399,7 +399,7 @@ TEST (FunctionLabelTables, FitTheUnitsTwoLineDisplay)
         { 104, "Touch 1" }, { 112, "TouchM" }, { 113, "" },
     };
     for (auto& c : bitwig)
-        EXPECT_EQ (dawFunctionLabel (1, kindCodeButton, c.value), juce::String (c.label)) << c.value;
+        EXPECT_EQ (dawFunctionLabel (1, buttonKindCode, c.value), juce::String (c.label)) << c.value;
 }
 
 TEST (DefaultNames, Are531LabelsOnButtonsWithoutAFunctionLabel)
