@@ -1,12 +1,10 @@
 #include "unitlink/SendMapping.h"
 
-#include "document/EditorValues.h"
 #include "unitlink/Host.h"
 #include "unitlink/LinkPorts.h"
 #include "unitlink/LinkState.h"
 #include "unitlink/MidiInputHandler.h"
 #include "unitlink/MidiPorts.h"
-#include "unitlink/SlotEncoder.h"
 #include "unitlink/UnitSendSequence.h"
 
 namespace NsTaldo
@@ -19,37 +17,6 @@ namespace NsTaldo
             SendInProgressScope()  { sendInProgress = true; }
             ~SendInProgressScope() { sendInProgress = false; }
         };
-
-        class ProgramSlotSource final : public SlotSource
-        {
-        public:
-            int dawOfSlot (int slot) const override
-            {
-                return editorHost != nullptr ? editorHost->getDocument().getDawOfSlot (slot) : 0;
-            }
-
-            std::array<int, 3> dawFlags (int slot) const override
-            {
-                if (slot < 1 || slot > 3)
-                    return {};
-
-                return slotDawFlags[(size_t) slot - 1];
-            }
-
-            int currentSlotNumber() const override { return NsTaldo::currentSlotNumber; }
-        };
-    }
-
-    const SlotSource& programSlotSource()
-    {
-        static const ProgramSlotSource source;
-        return source;
-    }
-
-    void encodeSlotData (int modelIndex)
-    {
-        if (editorHost != nullptr)
-            encodeSlotData (editorHost->getDocument(), modelIndex);
     }
 
     juce::Result sendMappingToDevice (int productId)

@@ -8,7 +8,4 @@ namespace NsTaldo
     // reopens the port pairs, then runs the send sequence on that unit's output, which it keeps
     // alive until the end even if the pairs are closed or replaced meanwhile. Message thread only.
     juce::Result sendMappingToDevice (int productId);
-
-    // The slot encoder on the Host's document, for model 1..8.
-    void encodeSlotData (int modelIndex);
 }
