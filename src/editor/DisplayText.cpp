@@ -1,0 +1,173 @@
+#include "editor/DisplayText.h"
+
+namespace NsTaldo
+{
+    namespace
+    {
+        juce::String padRight (const juce::String& text, juce::juce_wchar pad, int length)
+        {
+            return text.paddedRight (pad, length);
+        }
+    }
+
+    juce::Array<int> mapArray (juce::StringArray texts, std::function<int (const juce::String&)> function)
+    {
+        juce::Array<int> result;
+        result.ensureStorageAllocated (texts.size());
+
+        for (const auto& text : texts)
+            result.add (function (text));
+
+        return result;
+    }
+
+    int indexOfString (juce::String text, juce::StringArray texts)
+    {
+        for (int i = 0; i < texts.size(); ++i)
+            if (texts[i] == text)
+                return i;
+
+        return -1;
+    }
+
+    juce::String foldTexts (juce::String start, juce::StringArray texts,
+                            std::function<juce::String (const juce::String&, const juce::String&)> step)
+    {
+        auto accumulated = std::move (start);
+
+        for (const auto& text : texts)
+            accumulated = step (accumulated, text);
+
+        return accumulated;
+    }
+
+    juce::String joinStrings (juce::String start, juce::StringArray texts)
+    {
+        return start + texts.joinIntoString ({});
+    }
+
+    juce::String joinWithSeparator (juce::String start, juce::StringArray texts, juce::juce_wchar separator)
+    {
+        const auto separatorText = juce::String::charToString (separator);
+        juce::String result (std::move (start));
+
+        for (const auto& text : texts)
+            result << text << separatorText;
+
+        return result;
+    }
+
+    juce::StringArray padOrCutToEight (juce::StringArray texts)
+    {
+        juce::StringArray result;
+
+        for (const auto& text : texts)
+            result.add (text.length() > 8 ? text.substring (0, 8) : padRight (text, ' ', 8));
+
+        return result;
+    }
+
+    juce::StringArray splitString (juce::String text, juce::String separator)
+    {
+        juce::StringArray pieces;
+
+        if (separator.isEmpty())
+        {
+            if (text.isNotEmpty())
+                pieces.add (text);
+
+            return pieces;
+        }
+
+        // Walk the text once, by characters, comparing the separator at each position.
+        const auto separatorLength = separator.length();
+        auto start = text.getCharPointer();
+        auto position = start;
+        int pieceLength = 0;
+
+        while (! position.isEmpty())
+        {
+            if (position.compareUpTo (separator.getCharPointer(), separatorLength) == 0)
+            {
+                if (pieceLength > 0)
+                    pieces.add (juce::String (start, (size_t) pieceLength));
+
+                for (int i = 0; i < separatorLength; ++i)
+                    ++position;
+
+                start = position;
+                pieceLength = 0;
+            }
+            else
+            {
+                ++position;
+                ++pieceLength;
+            }
+        }
+
+        if (pieceLength > 0)
+            pieces.add (juce::String (start, (size_t) pieceLength));
+
+        return pieces;
+    }
+
+    juce::String wrapDisplayTextStep (const WrapContext& context, juce::String accumulated, juce::String word)
+    {
+        const auto separator = juce::String::charToString (context.separator);
+        const auto k = accumulated.length();
+
+        if (k >= context.totalLength)
+            return accumulated.substring (0, context.totalLength);
+
+        // A full first line and one separator: drop the separator so the word starts line two.
+        if (k == 9)
+            return accumulated.trim() + word + separator;
+
+        // The word does not fit the rest of line one, and the spare room pays for moving it down.
+        const auto roomOnFirstLine = context.lineWidth - k;
+
+        if (k >= 1 && k <= 7 && roomOnFirstLine < word.length() && roomOnFirstLine < context.spareRoom)
+            return padRight (accumulated, context.separator, context.lineWidth) + word + separator;
+
+        return accumulated + word + separator;
+    }
+
+    juce::String wrapDisplayText (juce::String text, int width, int lines, juce::juce_wchar separator)
+    {
+        const auto totalLength = width * lines;
+        const auto words = splitString (text.trim(), juce::String::charToString (separator));
+        const auto wordCount = words.size();
+
+        int longestWord = 0;
+        int joinedLength = 0;
+
+        for (const auto& word : words)
+        {
+            longestWord = juce::jmax (longestWord, word.length());
+            joinedLength += word.length();
+        }
+
+        if (wordCount > 0)
+            joinedLength += wordCount - 1;
+
+        const auto rebuilt = joinWithSeparator ({}, words, separator).trim();
+
+        if (rebuilt.length() > totalLength)
+            return rebuilt.substring (0, totalLength);
+
+        if (rebuilt.length() <= width || longestWord > width || wordCount <= 1)
+            return padRight (rebuilt, separator, totalLength);
+
+        if (wordCount == 2)
+            return joinStrings ({}, padOrCutToEight (words));
+
+        const WrapContext context { totalLength, separator, width, totalLength - joinedLength };
+        const auto folded = foldTexts ({}, words, [&context] (const juce::String& accumulated, const juce::String& word)
+        {
+            return wrapDisplayTextStep (context, accumulated, word);
+        });
+
+        // The fold never grows past the total length; the cut only guards the fixed size.
+        return padRight (folded.trim(), separator, totalLength).substring (0, totalLength);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "document/MappingDocument.h"
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+namespace NsTaldo
+{
+    class HostState;
+
+    // The unit link's program-wide object: it owns the host state (settings file and mapping
+    // document) and the MIDI input handler with the open port pairs of the connected units.
+    // A singleton that lives until the process ends. Message thread only.
+    class Host
+    {
+    public:
+        class MidiInputHandler;
+
+        // Creates the host state and restores the user default; no MIDI handler yet.
+        Host();
+        virtual ~Host();
+
+        JUCE_DECLARE_SINGLETON (Host, true)
+
+        HostState& getHostState() const noexcept { return *hostState; }
+
+        // A new handler opens all link pairs, sharing the ports the current one holds, and only
+        // then takes its place; the old handler is deleted afterwards. Returns the new handler.
+        MidiInputHandler& replaceMidiHandler();
+
+        // Document accessors: the model is taken at a position (model id - 1), -1 meaning the
+        // document's current model.
+        MappingDocument getDocument() const;
+        juce::ValueTree getStateTree() const;
+        int getDawOfSlot (int slot, int modelId = -1) const;
+        int getCurrentSlotNumber() const;
+        void setCurrentSlot (int slot, int modelId = -1);
+        juce::String getDeviceName() const;
+        juce::String getDeviceIdentifier() const;
+
+        std::unique_ptr<HostState> hostState;
+
+        // Null until the first reconnect or send. Shared so that an operation running on a handler
+        // (through the message loop of its waits) keeps it alive while it is being replaced.
+        std::shared_ptr<MidiInputHandler> midiHandler;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (Host)
+    };
+
+    // The Host, set by the editor's mixer section; every function of the link reaches it through this.
+    extern Host* editorHost;
+}

@@ -1,0 +1,7 @@
+#include "upgrader/UpgraderFlags.h"
+
+namespace quorlax
+{
+    bool probeMode = false;
+    bool autoMode = false;
+}

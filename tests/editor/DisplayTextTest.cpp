@@ -1,0 +1,119 @@
+#include "editor/DisplayText.h"
+
+#include <gtest/gtest.h>
+
+using namespace NsTaldo;
+
+namespace
+{
+    juce::String wrap16 (const juce::String& text) { return wrapDisplayText (text, 8, 2, ' '); }
+}
+
+TEST (DisplayTextWrap, LaysOutButtonLabelsAsTwoLinesOfEight)
+{
+    struct Case { const char* input; const char* expected; };
+    const Case cases[] = {
+        { "",                     "                " },
+        { "PLAY",                 "PLAY            " },
+        { "  REC   ARM  ",        "REC ARM         " },
+        { "MARKER NEXT",          "MARKER  NEXT    " },
+        { "AB CDEFG HI",          "AB CDEFGHI      " },
+        { "GO TO END",            "GO TO   END     " },
+        { "AB CD EFGHIJ",         "AB CD   EFGHIJ  " },
+        { "ABCDEFGH IJ KL",       "ABCDEFGHIJ KL   " },
+        { "ABC DEFGHI JK",        "ABC DEFGHI JK   " },
+        { "ABCDEFGHIJKL",         "ABCDEFGHIJKL    " },
+        { "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP" },
+        { "A B C D E F G H I",    "A B C D E F G H " },
+        { "Dupli- cate",          "Dupli-  cate    " },
+        { "LONGWORDX AB",         "LONGWORDX AB    " },
+        { "Name/ Value",          "Name/   Value   " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        EXPECT_EQ (wrap16 (c.input), juce::String (c.expected));
+    }
+}
+
+TEST (DisplayTextWrap, ResultIsAlwaysSixteenCharacters)
+{
+    juce::Random random (1234);
+    const juce::String alphabet (juce::CharPointer_UTF8 ("AB CDEF  GHIJ\xc3\xa9 "));
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        juce::String text;
+        const auto length = random.nextInt (30);
+
+        for (int j = 0; j < length; ++j)
+            text << juce::String::charToString (alphabet[random.nextInt (alphabet.length())]);
+
+        SCOPED_TRACE (text);
+        EXPECT_EQ (wrap16 (text).length(), 16);
+    }
+}
+
+TEST (DisplayTextWrap, MeasuresNonAsciiTextInCharacters)
+{
+    const auto text = juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "ber Stra\xc3\x9f" "e"));
+    const auto wrapped = wrap16 (text);
+
+    EXPECT_EQ (wrapped.length(), 16);
+    EXPECT_EQ (wrapped, juce::String (juce::CharPointer_UTF8 ("\xc3\x9c" "ber    Stra\xc3\x9f" "e  ")));
+}
+
+TEST (DisplayTextWrap, StepRulesApplyInOrder)
+{
+    const WrapContext context { 16, ' ', 8, 7 };
+
+    EXPECT_EQ (wrapDisplayTextStep (context, "ABCDEFGHIJKLMNOPQ", "X"), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ (wrapDisplayTextStep (context, "ABCDEFGH ", "X"), "ABCDEFGHX ");
+    EXPECT_EQ (wrapDisplayTextStep (context, "GO TO ", "END"), "GO TO   END ");
+    EXPECT_EQ (wrapDisplayTextStep (context, "", "GO"), "GO ");
+    EXPECT_EQ (wrapDisplayTextStep (WrapContext { 16, ' ', 8, 2 }, "GO TO ", "END"), "GO TO END ");
+}
+
+TEST (DisplayTextSplit, DropsEmptyPiecesAndHandlesLongSeparators)
+{
+    struct Case { const char* text; const char* separator; std::vector<const char*> pieces; };
+    const std::vector<Case> cases = {
+        { "",                " ",   {} },
+        { "   ",             " ",   {} },
+        { "A",               " ",   { "A" } },
+        { " A  B ",          " ",   { "A", "B" } },
+        { "Ctrl + Shift + F1", " + ", { "Ctrl", "Shift", "F1" } },
+        { " + A + + B",      " + ", { "A", "+ B" } },
+        { "A + B + ",        " + ", { "A", "B" } },
+        { "A +B",            " + ", { "A +B" } },
+        { "ABC",             "",    { "ABC" } },
+        { "",                "",    {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text) + "|" + c.separator);
+        const auto pieces = splitString (c.text, c.separator);
+        ASSERT_EQ (pieces.size(), (int) c.pieces.size());
+
+        for (int i = 0; i < pieces.size(); ++i)
+            EXPECT_EQ (pieces[i], juce::String (c.pieces[(size_t) i]));
+    }
+}
+
+TEST (DisplayTextHelpers, ArrayHelpersKeepOrderAndLeaveInputsAlone)
+{
+    const juce::StringArray texts { "ab", "", "abcdefghij", "ab" };
+
+    EXPECT_EQ (indexOfString ("ab", texts), 0);
+    EXPECT_EQ (indexOfString ("AB", texts), -1);
+    EXPECT_EQ (indexOfString ("", texts), 1);
+
+    EXPECT_EQ (mapArray (texts, [] (const juce::String& t) { return t.length(); }), (juce::Array<int> { 2, 0, 10, 2 }));
+    EXPECT_EQ (joinStrings (">", texts), ">ababcdefghijab");
+    EXPECT_EQ (joinWithSeparator (">", texts, '-'), ">ab--abcdefghij-ab-");
+    EXPECT_EQ (foldTexts ("x", texts, [] (const juce::String& acc, const juce::String& t) { return t + acc; }),
+               "ababcdefghijabx");
+    EXPECT_EQ (padOrCutToEight (texts), (juce::StringArray { "ab      ", "        ", "abcdefgh", "ab      " }));
+}

@@ -1,0 +1,415 @@
+#include "VirtualMidiPorts.h"
+
+#include "VirtualClock.h"
+
+#include <algorithm>
+#include <limits>
+
+struct VirtualMidiPorts::Device::Port
+{
+    juce::MidiDeviceInfo info;
+    Device* device = nullptr;
+    int number = 0;
+    bool isInput = false;
+
+    // Guarded by State::lock.
+    bool plugged = true;
+    bool failOpen = false;
+    int timesOpened = 0;
+    int openNow = 0;
+    std::vector<juce::MidiMessage> sent;
+    juce::MidiInputCallback* callback = nullptr;
+    bool started = false;
+};
+
+struct VirtualMidiPorts::State
+{
+    using Port = Device::Port;
+
+    struct Pending
+    {
+        juce::int64 due;
+        std::shared_ptr<Port> port;
+        juce::MidiMessage message;
+    };
+
+    std::mutex lock;                 // everything below
+    std::condition_variable changed;
+    std::mutex deliveryLock;         // held while a callback runs; closing an input takes it first
+
+    std::deque<Pending> queue;       // ordered by due time, then by arrival
+    juce::int64 released = std::numeric_limits<juce::int64>::max();
+    bool delivering = false;
+    bool quitting = false;
+    int refusedOpens = 0;
+    juce::uint64 nextSerial = 1;
+
+    std::map<juce::String, std::shared_ptr<Port>> byIdentifier;
+    std::vector<std::shared_ptr<Port>> pluggedInputs, pluggedOutputs;
+    std::map<const Device*, std::function<void (int, const juce::MidiMessage&)>> sentHooks;
+
+    bool nothingDue() const
+    {
+        return ! delivering && (queue.empty() || queue.front().due > released);
+    }
+
+    void deliverLoop()
+    {
+        std::unique_lock<std::mutex> guard (lock);
+
+        for (;;)
+        {
+            changed.wait (guard, [this] { return quitting || (! queue.empty() && queue.front().due <= released); });
+
+            if (quitting)
+                return;
+
+            auto item = std::move (queue.front());
+            queue.pop_front();
+            delivering = true;
+            guard.unlock();
+
+            {
+                const std::lock_guard<std::mutex> delivery (deliveryLock);
+                juce::MidiInputCallback* callback = nullptr;
+                {
+                    const std::lock_guard<std::mutex> relock (lock);
+                    if (item.port->plugged && item.port->started)
+                        callback = item.port->callback;
+                }
+
+                if (callback != nullptr)
+                    callback->handleIncomingMidiMessage (nullptr, item.message);
+            }
+
+            guard.lock();
+            delivering = false;
+            changed.notify_all();
+        }
+    }
+};
+
+namespace
+{
+    using State = VirtualMidiPorts::State;
+    using Port = VirtualMidiPorts::Device::Port;
+
+    class VirtualInput final : public NsTaldo::MidiInputDevice
+    {
+    public:
+        VirtualInput (std::shared_ptr<State> s, std::shared_ptr<Port> p) : state (std::move (s)), port (std::move (p)) {}
+
+        ~VirtualInput() override
+        {
+            const std::lock_guard<std::mutex> delivery (state->deliveryLock);
+            const std::lock_guard<std::mutex> guard (state->lock);
+            port->started = false;
+            port->callback = nullptr;
+            --port->openNow;
+        }
+
+        void start() override
+        {
+            const std::lock_guard<std::mutex> guard (state->lock);
+            port->started = true;
+        }
+
+        void stop() override
+        {
+            const std::lock_guard<std::mutex> delivery (state->deliveryLock);
+            const std::lock_guard<std::mutex> guard (state->lock);
+            port->started = false;
+        }
+
+    private:
+        std::shared_ptr<State> state;
+        std::shared_ptr<Port> port;
+    };
+
+    class VirtualOutput final : public NsTaldo::MidiOutputDevice
+    {
+    public:
+        VirtualOutput (std::shared_ptr<State> s, std::shared_ptr<Port> p) : state (std::move (s)), port (std::move (p)) {}
+
+        ~VirtualOutput() override
+        {
+            const std::lock_guard<std::mutex> guard (state->lock);
+            --port->openNow;
+        }
+
+        void sendMessageNow (const juce::MidiMessage& message) override
+        {
+            std::function<void (int, const juce::MidiMessage&)> hook;
+            {
+                const std::lock_guard<std::mutex> guard (state->lock);
+                if (! port->plugged)
+                    return;
+
+                port->sent.push_back (message);
+                const auto found = state->sentHooks.find (port->device);
+                if (found != state->sentHooks.end())
+                    hook = found->second;
+            }
+
+            if (hook)
+                hook (port->number, message);
+        }
+
+    private:
+        std::shared_ptr<State> state;
+        std::shared_ptr<Port> port;
+    };
+
+    juce::Array<juce::MidiDeviceInfo> infosOf (const std::vector<std::shared_ptr<Port>>& ports)
+    {
+        juce::Array<juce::MidiDeviceInfo> infos;
+        for (const auto& port : ports)
+            infos.add (port->info);
+        return infos;
+    }
+}
+
+//==============================================================================
+VirtualMidiPorts::VirtualMidiPorts (VirtualClock* c)
+    : state (std::make_shared<State>()), clock (c)
+{
+    if (clock != nullptr)
+    {
+        state->released = clock->now();
+        clockHookId = clock->addAdvanceHook ([this] (juce::int64 now) { releaseUpTo (now); });
+    }
+
+    midiThread = std::thread ([s = state] { s->deliverLoop(); });
+    NsTaldo::setMidiPortSystem (this);
+}
+
+VirtualMidiPorts::~VirtualMidiPorts()
+{
+    NsTaldo::setMidiPortSystem (nullptr);
+
+    if (clock != nullptr)
+        clock->removeAdvanceHook (clockHookId);
+
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        state->quitting = true;
+        state->changed.notify_all();
+    }
+
+    midiThread.join();
+}
+
+VirtualMidiPorts::Device& VirtualMidiPorts::plug (const juce::String& deviceName, int portCount)
+{
+    juce::StringArray inputNames, outputNames;
+
+    for (int k = 1; k <= portCount; ++k)
+    {
+        inputNames.add (k == 1 ? deviceName : "MIDIIN" + juce::String (k) + " (" + deviceName + ")");
+        outputNames.add (k == 1 ? deviceName : "MIDIOUT" + juce::String (k) + " (" + deviceName + ")");
+    }
+
+    return plugPorts (deviceName, inputNames, outputNames);
+}
+
+VirtualMidiPorts::Device& VirtualMidiPorts::plugPorts (const juce::String& deviceName,
+                                                     const juce::StringArray& inputNames,
+                                                     const juce::StringArray& outputNames)
+{
+    devices.push_back (std::unique_ptr<Device> (new Device (*this, deviceName)));
+    auto& device = *devices.back();
+
+    const std::lock_guard<std::mutex> guard (state->lock);
+    const auto serial = state->nextSerial++;
+
+    const auto makePorts = [&] (const juce::StringArray& names, const char* direction,
+                                std::vector<std::shared_ptr<Port>>& devicePorts,
+                                std::vector<std::shared_ptr<Port>>& systemList)
+    {
+        for (int k = 0; k < names.size(); ++k)
+        {
+            auto port = std::make_shared<Port>();
+            port->info = juce::MidiDeviceInfo (names[k], "\\\\?\\virtual#" + juce::String (serial) + "#"
+                                                             + direction + juce::String (k + 1));
+            port->device = &device;
+            port->number = k + 1;
+            port->isInput = &devicePorts == &device.inputs;
+            devicePorts.push_back (port);
+            systemList.push_back (port);
+            state->byIdentifier[port->info.identifier] = port;
+        }
+    };
+
+    makePorts (inputNames, "in", device.inputs, state->pluggedInputs);
+    makePorts (outputNames, "out", device.outputs, state->pluggedOutputs);
+    return device;
+}
+
+void VirtualMidiPorts::unplug (Device& device)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+
+    const auto removeFrom = [] (std::vector<std::shared_ptr<Port>>& list, const std::shared_ptr<Port>& port)
+    {
+        list.erase (std::remove (list.begin(), list.end(), port), list.end());
+    };
+
+    for (auto& port : device.inputs)  { port->plugged = false; removeFrom (state->pluggedInputs, port); }
+    for (auto& port : device.outputs) { port->plugged = false; removeFrom (state->pluggedOutputs, port); }
+}
+
+int VirtualMidiPorts::timesOpened (const juce::String& identifier) const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    const auto found = state->byIdentifier.find (identifier);
+    return found == state->byIdentifier.end() ? 0 : found->second->timesOpened;
+}
+
+int VirtualMidiPorts::openNow (const juce::String& identifier) const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    const auto found = state->byIdentifier.find (identifier);
+    return found == state->byIdentifier.end() ? 0 : found->second->openNow;
+}
+
+int VirtualMidiPorts::refusedSecondOpens() const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return state->refusedOpens;
+}
+
+void VirtualMidiPorts::releaseUpTo (juce::int64 now)
+{
+    std::unique_lock<std::mutex> guard (state->lock);
+    state->released = now;
+    state->changed.notify_all();
+    state->changed.wait (guard, [this] { return state->nothingDue(); });
+}
+
+void VirtualMidiPorts::waitUntilDelivered()
+{
+    std::unique_lock<std::mutex> guard (state->lock);
+    state->changed.wait (guard, [this] { return state->nothingDue(); });
+}
+
+juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::inputs()
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return infosOf (state->pluggedInputs);
+}
+
+juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::outputs()
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return infosOf (state->pluggedOutputs);
+}
+
+std::unique_ptr<NsTaldo::MidiInputDevice> VirtualMidiPorts::openInput (const juce::String& identifier,
+                                                                      juce::MidiInputCallback& callback)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    const auto found = state->byIdentifier.find (identifier);
+
+    if (found == state->byIdentifier.end() || ! found->second->isInput)
+        return nullptr;
+
+    auto& port = found->second;
+    if (! port->plugged || port->failOpen)
+        return nullptr;
+
+    if (port->openNow > 0)
+    {
+        ++state->refusedOpens;
+        return nullptr;
+    }
+
+    ++port->openNow;
+    ++port->timesOpened;
+    port->callback = &callback;
+    port->started = false;
+    return std::make_unique<VirtualInput> (state, port);
+}
+
+std::unique_ptr<NsTaldo::MidiOutputDevice> VirtualMidiPorts::openOutput (const juce::String& identifier)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    const auto found = state->byIdentifier.find (identifier);
+
+    if (found == state->byIdentifier.end() || found->second->isInput)
+        return nullptr;
+
+    auto& port = found->second;
+    if (! port->plugged || port->failOpen)
+        return nullptr;
+
+    if (port->openNow > 0)
+    {
+        ++state->refusedOpens;
+        return nullptr;
+    }
+
+    ++port->openNow;
+    ++port->timesOpened;
+    return std::make_unique<VirtualOutput> (state, port);
+}
+
+//==============================================================================
+juce::MidiDeviceInfo VirtualMidiPorts::Device::inputInfo (int port) const
+{
+    return inputs.at (static_cast<size_t> (port - 1))->info;
+}
+
+juce::MidiDeviceInfo VirtualMidiPorts::Device::outputInfo (int port) const
+{
+    return outputs.at (static_cast<size_t> (port - 1))->info;
+}
+
+void VirtualMidiPorts::Device::onMessageSent (std::function<void (int, const juce::MidiMessage&)> hook)
+{
+    const std::lock_guard<std::mutex> guard (owner.state->lock);
+    owner.state->sentHooks[this] = std::move (hook);
+}
+
+void VirtualMidiPorts::Device::reply (int port, const juce::MidiMessage& message, int delayMs)
+{
+    auto& state = *owner.state;
+    const auto now = owner.clock != nullptr ? owner.clock->now() : juce::int64 { 0 };
+    const auto due = now + delayMs;
+
+    const std::lock_guard<std::mutex> guard (state.lock);
+    const auto later = std::upper_bound (state.queue.begin(), state.queue.end(), due,
+                                         [] (juce::int64 t, const State::Pending& p) { return t < p.due; });
+    state.queue.insert (later, State::Pending { due, inputs.at (static_cast<size_t> (port - 1)), message });
+    state.changed.notify_all();
+}
+
+std::vector<juce::MidiMessage> VirtualMidiPorts::Device::sentTo (int port) const
+{
+    const std::lock_guard<std::mutex> guard (owner.state->lock);
+    return outputs.at (static_cast<size_t> (port - 1))->sent;
+}
+
+void VirtualMidiPorts::Device::clearSent()
+{
+    const std::lock_guard<std::mutex> guard (owner.state->lock);
+    for (auto& port : outputs)
+        port->sent.clear();
+}
+
+void VirtualMidiPorts::Device::failOutputOpen (int port, bool fails)
+{
+    const std::lock_guard<std::mutex> guard (owner.state->lock);
+    outputs.at (static_cast<size_t> (port - 1))->failOpen = fails;
+}
+
+void VirtualMidiPorts::Device::failInputOpen (int port, bool fails)
+{
+    const std::lock_guard<std::mutex> guard (owner.state->lock);
+    inputs.at (static_cast<size_t> (port - 1))->failOpen = fails;
+}
+
+bool VirtualMidiPorts::Device::isPlugged() const
+{
+    const std::lock_guard<std::mutex> guard (owner.state->lock);
+    return ! inputs.empty() ? inputs.front()->plugged : (! outputs.empty() && outputs.front()->plugged);
+}
