@@ -243,12 +243,3 @@ static void BM_RestoreStateFloor (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RestoreStateFloor)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
