@@ -3,6 +3,7 @@
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "document/MappingDocument.h"
+#include "document/MappingXml.h"
 
 namespace NsTaldo
 {
@@ -39,7 +40,7 @@ namespace NsTaldo
         if (settings == nullptr)
             return;
 
-        const auto xml = settings->getXmlValue (stateKey);
+        const auto xml = parseMappingXml (settings->getValue (stateKey));
 
         // Only a whole document is a user default; anything else is left where it is.
         if (xml == nullptr || ! xml->hasTagName (DocIds::store.toString()))

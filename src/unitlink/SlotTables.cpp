@@ -6,6 +6,12 @@ namespace NsTaldo
     std::array<int, slotTableCount> slotSignatures {};
     std::array<juce::StringArray, labelListCount> slotButtonLabels;
 
+    namespace
+    {
+        // The tables start in their reset state, before any part of the program sizes them.
+        const bool tablesReady = [] { resetSlotTables(); return true; }();
+    }
+
     void resetSlotTables()
     {
         const juce::String blankLabel = juce::String::repeatedString (" ", 16);

@@ -9,9 +9,8 @@
 // (model index - 1) * 3 + slot index (0 to 2). Message thread only.
 namespace NsTaldo
 {
-    constexpr int modelCount = 8;
     constexpr int slotsPerModel = 3;
-    constexpr int slotTableCount = modelCount * slotsPerModel;
+    constexpr int slotTableCount = 8 * slotsPerModel; // eight unit models
     constexpr int packedSlotSize = 1792;
     constexpr int labelListCount = 30; // ten lists of twelve labels per slot
     constexpr int labelsPerList = 12;

@@ -2,7 +2,9 @@
 
 #include "document/DocumentConstants.h"
 #include "document/HostState.h"
+#include "document/MappingDocument.h"
 #include "support/DocumentFixtures.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 using namespace NsTaldo;
@@ -42,4 +44,177 @@ TEST_F(HostStateTest, SettingsFileLiesInTheCommonFolder)
     auto* settings = hs.getSettingsFile();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->getFile(), folder.file("Quorlax/TaldoM/TaldoM.conf"));
+}
+
+namespace
+{
+    juce::ValueTree slotAt(const juce::ValueTree& state, int model, int slot)
+    {
+        return state.getChild(model - 1).getChild(slot - 1);
+    }
+
+    void setSlotDaws(const juce::ValueTree& state, int model, SlotInts daws)
+    {
+        for (int s = 1; s <= 3; ++s)
+            slotAt(state, model, s).setProperty(ids::current, daws[(size_t) s - 1], nullptr);
+    }
+
+    void storeUserDefault(HostState& hs, const juce::ValueTree& tree)
+    {
+        hs.getSettingsFile()->setValue("state", tree.createXml().get());
+    }
+}
+
+TEST_F(HostStateTest, UserDefaultRoundTripThroughTheSettingsFile)
+{
+    juce::ValueTree expected;
+    {
+        HostState first;
+        setSlotDaws(first.state, 1, { 2, 6, 0 });
+        first.state.getChild(0).getChild(1).getChild(5).getChild(40).setProperty(ids::name, "Stored", nullptr);
+        ASSERT_TRUE(first.saveState().wasOk());
+
+        expected = first.state.createCopy();
+        MappingDocument(expected).resetAllToFactory(true);
+    }
+
+    const auto file = folder.file("Quorlax/TaldoM/TaldoM.conf");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    ASSERT_GT(bytes.getSize(), 4u);
+    EXPECT_EQ(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), 4), "CPRP");
+
+    HostState second;
+    second.restoreState(true);
+    EXPECT_TRUE(second.state.isEquivalentTo(expected));
+    EXPECT_EQ(slotDawNumbers, (SlotInts { 2, 6, 0 }));
+    EXPECT_EQ(slotChanged, (SlotBools { true, true, false }));
+
+    // JUCE's own reader sees one key holding the document on one line without a declaration.
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
+    juce::PropertiesFile reread(file, options);
+    EXPECT_EQ(reread.getAllProperties().size(), 1);
+    const auto text = reread.getValue("state");
+    EXPECT_TRUE(text.startsWith("<store current=\"1\" ver=\"0.23\">"));
+    EXPECT_FALSE(text.containsChar('\n'));
+}
+
+TEST_F(HostStateTest, StartUpRestoreMarksShownSlotsWithADawAndTakesDawsFromTheMainUnit)
+{
+    struct Case { int productId; SlotInts shownDaws; SlotInts mainDaws; SlotBools changed; SlotInts numbers; };
+    const Case cases[] = {
+        { 2057, { 5, 0, 19 }, { 5, 0, 19 }, { true, false, false }, { 5, 0, 0 } },
+        { 2074, { 0, 7, 18 }, { 2, 3, 4 }, { false, true, true }, { 2, 3, 4 } },
+        { 2000, { 1, 1, 1 }, { 9, -1, 0 }, { false, false, false }, { 9, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.productId);
+        resetEditorValues();
+        HostState hs;
+        auto stored = hs.state.createCopy();
+        setSlotDaws(stored, 1, c.mainDaws);
+        const auto shownModel = unitModelIndex(c.productId) + 1;
+        if (shownModel > 0)
+            setSlotDaws(stored, shownModel, c.shownDaws);
+        stored.setProperty(ids::ver, "0.01", nullptr);   // restored at start whatever its version
+        storeUserDefault(hs, stored);
+
+        currentProductId = c.productId;
+        hs.restoreState(true);
+
+        EXPECT_EQ(hs.state[ids::ver].toString(), "0.01");
+        EXPECT_EQ(slotChanged, c.changed);
+        EXPECT_EQ(slotDawNumbers, c.numbers);
+    }
+}
+
+TEST_F(HostStateTest, ResetToUserDefaultWithAnExtenderShown)
+{
+    HostState hs;
+    auto stored = hs.state.createCopy();
+    setSlotDaws(stored, 1, { 2, 3, 4 });
+    setSlotDaws(stored, 4, { 0, 7, 0 });
+    stored.getChild(3).getChild(1).getChild(6).getChild(0).setProperty(ids::name, "User", nullptr);
+    storeUserDefault(hs, stored);
+
+    currentProductId = 2074;
+    const auto before = hs.state;
+    hs.restoreState(false);
+
+    EXPECT_NE(hs.state, before);
+    EXPECT_TRUE(hs.state.isEquivalentTo(stored));   // no factory pass on this path
+    EXPECT_EQ(slotDawNumbers, (SlotInts { 2, 3, 4 }));
+    EXPECT_EQ(slotChanged, (SlotBools { false, true, false }));
+}
+
+TEST_F(HostStateTest, ResetToUserDefaultOfAnotherVersionGivesTheFactoryDocument)
+{
+    HostState hs;
+    auto stored = hs.state.createCopy();
+    stored.setProperty(ids::ver, "0.22", nullptr);
+    setSlotDaws(stored, 1, { 2, 3, 4 });
+    storeUserDefault(hs, stored);
+
+    setSlotDaws(hs.state, 1, { 8, 8, 8 });
+    slotDawNumbers = { 8, 8, 8 };
+    slotChanged = { false, true, false };
+    hs.restoreState(false);
+
+    EXPECT_TRUE(hs.state.isEquivalentTo(MappingDocument().tree));
+    EXPECT_EQ(slotDawNumbers, (SlotInts { 8, 8, 8 }));
+    EXPECT_EQ(slotChanged, (SlotBools { false, true, false }));
+}
+
+TEST_F(HostStateTest, MissingUnreadableOrForeignUserDefaultChangesNothing)
+{
+    HostState hs;
+    const auto before = hs.state;
+
+    hs.restoreState(true);
+    EXPECT_EQ(hs.state, before);
+
+    for (const char* value : { "", "not xml", "<mode id=\"1\"/>", "<store", "<?xml version=\"1.0\"?>" })
+    {
+        SCOPED_TRACE(value);
+        hs.getSettingsFile()->setValue("state", value);
+
+        for (bool atStartUp : { true, false })
+        {
+            hs.restoreState(atStartUp);
+            EXPECT_EQ(hs.state, before);
+            EXPECT_EQ(slotChanged, (SlotBools { false, false, false }));
+            EXPECT_EQ(slotDawNumbers, (SlotInts { 0, 0, 0 }));
+        }
+    }
+}
+
+TEST_F(HostStateTest, AFailedSettingsWriteKeepsThePreviousFile)
+{
+    HostState hs;
+    ASSERT_TRUE(hs.saveState().wasOk());
+    const auto file = hs.getSettingsFile()->getFile();
+    juce::MemoryBlock previous;
+    ASSERT_TRUE(file.loadFileAsData(previous));
+
+    if (! PlexaTest::ScopedFileSizeLimit::available)
+        GTEST_SKIP() << "no file-size limit on this system";
+
+    setSlotDaws(hs.state, 1, { 4, 4, 4 });
+    juce::Result result = juce::Result::ok();
+    {
+        PlexaTest::ScopedFileSizeLimit diskFull (1024);
+        result = hs.saveState();
+    }
+
+    EXPECT_TRUE(result.failed());
+    juce::MemoryBlock now;
+    ASSERT_TRUE(file.loadFileAsData(now));
+    EXPECT_EQ(now, previous);
+    EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
+
+    // Nothing is left for JUCE to write over the file later.
+    EXPECT_TRUE(hs.getSettingsFile()->needsToBeSaved());
 }

@@ -1,0 +1,131 @@
+#include "document/MappingFiles.h"
+#include "document/DocumentConstants.h"
+#include "document/DocumentIds.h"
+#include "document/EditorValues.h"
+#include "document/HostState.h"
+#include "document/MappingXml.h"
+
+namespace NsTaldo
+{
+    namespace
+    {
+        const char* const loadFailure = "Could not load mapping data!";
+
+        int intProperty (const juce::ValueTree& tree, const juce::Identifier& name, int fallback)
+        {
+            return static_cast<int> (tree.getProperty (name, fallback));
+        }
+
+        // The editor-wide arrays and the factory tables only ever see numbers in their ranges:
+        // a file's other slot numbers show slot 1 and its other DAW numbers count as no DAW.
+        int usableSlotNumber (int slot)  { return isValidSlot (slot) ? slot : defaultSlotNumber; }
+        int usableDawNumber (int daw)    { return isValidDaw (daw) ? daw : 0; }
+
+        // The slot that a single-DAW file goes into: the current slot of the root's current model.
+        juce::ValueTree currentSlotById (const juce::ValueTree& state, int& slotNumber)
+        {
+            const auto model = state.getChildWithProperty (DocIds::id, intProperty (state, DocIds::current, firstModelId));
+            slotNumber = intProperty (model, DocIds::current, defaultSlotNumber);
+            return model.getChildWithProperty (DocIds::id, slotNumber);
+        }
+
+        void loadWholeDocument (HostState& hostState, juce::ValueTree loaded)
+        {
+            const auto shownModel = hostState.state.getProperty (DocIds::current, firstModelId);
+
+            hostState.state = std::move (loaded);
+            hostState.state.setProperty (DocIds::current, shownModel, nullptr);
+
+            const auto model = hostState.state.getChildWithProperty (DocIds::id, shownModel);
+            currentSlotNumber = usableSlotNumber (intProperty (model, DocIds::current, defaultSlotNumber));
+
+            for (int i = firstSlotNumber; i <= lastSlotNumber; ++i)
+            {
+                const auto slot = model.getChildWithProperty (DocIds::id, i);
+                slotDawNumbers[(size_t) i - 1] = usableDawNumber (intProperty (slot, DocIds::current, 1));
+                slotChanged[(size_t) i - 1] = true;
+            }
+        }
+
+        bool loadSingleDaw (HostState& hostState, juce::ValueTree loaded)
+        {
+            int s = 0;
+            auto slot = currentSlotById (hostState.state, s);
+
+            if (! slot.isValid())
+                return false;
+
+            currentSlotNumber = usableSlotNumber (s);
+
+            const auto d = intProperty (loaded, DocIds::id, 1);
+            slot.setProperty (DocIds::current, d, nullptr);
+
+            const auto position = slot.indexOf (slot.getChildWithProperty (DocIds::id, d));
+
+            if (position >= 0)
+                slot.removeChild (position, nullptr);
+
+            slot.addChild (loaded, position, nullptr);
+
+            if (isValidSlot (s))
+            {
+                slotDawNumbers[(size_t) s - 1] = usableDawNumber (d);
+                slotChanged[(size_t) s - 1] = true;
+            }
+
+            return true;
+        }
+    }
+
+    juce::Result saveMappingFile (HostState& hostState, const juce::File& file, bool singleDaw)
+    {
+        std::unique_ptr<juce::XmlElement> xml;
+
+        if (singleDaw)
+        {
+            int s = 0;
+            const auto slot = currentSlotById (hostState.state, s);
+            const auto d = intProperty (slot, DocIds::current, 1);
+            xml = slot.getChildWithProperty (DocIds::id, d).createXml();
+        }
+        else
+        {
+            xml = hostState.state.createXml();
+        }
+
+        if (xml == nullptr)
+            return juce::Result::fail ("The mapping data you saving is null!");
+
+        // XmlElement writes into a temporary file beside the target and replaces the target only
+        // when every byte was written, so a failed save leaves the previous file whole.
+        juce::XmlElement::TextFormat format;
+        format.customEncoding = "UTF-8";
+        format.lineWrapLength = 60;
+
+        if (! xml->writeTo (file, format))
+            return juce::Result::fail ("Failed to write mapping file");
+
+        return juce::Result::ok();
+    }
+
+    juce::Result loadMappingFile (HostState& hostState, const juce::File& file, bool singleDaw)
+    {
+        const auto xml = file.existsAsFile() ? parseMappingXml (file.loadFileAsString()) : nullptr;
+        const auto& expectedRoot = singleDaw ? DocIds::mode : DocIds::store;
+
+        // A file of the other kind, or any other XML, would leave the lookups finding nothing.
+        if (xml == nullptr || ! xml->hasTagName (expectedRoot.toString()))
+            return juce::Result::fail (loadFailure);
+
+        auto loaded = juce::ValueTree::fromXml (*xml);
+
+        if (! loaded.isValid())
+            return juce::Result::fail (loadFailure);
+
+        if (singleDaw)
+            return loadSingleDaw (hostState, std::move (loaded)) ? juce::Result::ok() : juce::Result::fail (loadFailure);
+
+        loadWholeDocument (hostState, std::move (loaded));
+        return juce::Result::ok();
+    }
+}

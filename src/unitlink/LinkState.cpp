@@ -1,0 +1,7 @@
+#include "unitlink/LinkState.h"
+
+namespace NsTaldo
+{
+    bool sendInProgress = false;
+    std::array<bool, 3> slotPendingSend {};
+}
