@@ -7,6 +7,7 @@
 #include "document/MidiType.h"
 #include "document/StateByPosition.h"
 #include "document/Vocabularies.h"
+#include "unitlink/Host.h"
 #include "unitlink/LinkState.h"
 #include "unitlink/SineHash.h"
 
@@ -245,4 +246,9 @@ namespace NsTaldo
         }
     }
 
+    void encodeSlotData (int modelIndex)
+    {
+        if (editorHost != nullptr)
+            encodeSlotData (editorHost->getDocument(), modelIndex);
+    }
 }

@@ -280,6 +280,12 @@ void SimulatedUnit::respond (int command, const Bytes& normalAnswer)
 
 void SimulatedUnit::send (const Bytes& bytes, int delayMs)
 {
+    if (toProgramAfter)
+    {
+        toProgramAfter (juce::MidiMessage (bytes.data(), (int) bytes.size()), juce::jmax (0, delayMs));
+        return;
+    }
+
     if (delayMs <= 0)
     {
         if (toProgram)
