@@ -7,6 +7,10 @@
 
 #include <fstream>
 
+#if defined (__GLIBC__)
+ #include <malloc.h>
+#endif
+
 #include "document/DocumentIds.h"
 #include "document/HostState.h"
 #include "document/MappingDocument.h"
@@ -28,6 +32,17 @@ namespace
                 return std::stod (line.substr (6)) / 1024.0;
 
         return 0.0;
+    }
+
+    // Heap bytes in use (glibc; 0 elsewhere).
+    double heapMegabytes()
+    {
+       #if defined (__GLIBC__)
+        const auto info = mallinfo2();
+        return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+       #else
+        return 0.0;
+       #endif
     }
 
     // A temporary folder for the settings and mapping files of the whole run.
@@ -85,6 +100,7 @@ namespace
 static void BM_FactoryDocumentResident (benchmark::State& state)
 {
     const auto before = residentMegabytes();
+    const auto heapBefore = heapMegabytes();
     std::unique_ptr<MappingDocument> doc;
 
     for (auto _ : state)
@@ -92,6 +108,7 @@ static void BM_FactoryDocumentResident (benchmark::State& state)
 
     state.counters["rss_MB"] = residentMegabytes();
     state.counters["document_MB"] = residentMegabytes() - before;
+    state.counters["heap_MB"] = heapMegabytes() - heapBefore;
 }
 BENCHMARK (BM_FactoryDocumentResident)->Iterations (1)->Unit (benchmark::kMillisecond);
 
