@@ -1,6 +1,7 @@
 #include "document/ControlEdits.h"
 #include "document/ActionKind.h"
 #include "document/DocumentIds.h"
+#include "document/Vocabularies.h"
 
 namespace NsTaldo
 {
@@ -15,7 +16,8 @@ namespace NsTaldo
         if (kind != ActionKind::midi && kind != ActionKind::null)
             control.setProperty (DocIds::name, juce::String(), nullptr);
 
-        control.setProperty (DocIds::valueType, "null", nullptr);
+        // The texts are the vocabulary's own strings, shared by every control instead of copied.
+        control.setProperty (DocIds::valueType, actionKindName (ActionKind::null), nullptr);
         control.setProperty (DocIds::value, 0, nullptr);
         control.setProperty (DocIds::ctrl, 0, nullptr);
         control.setProperty (DocIds::shift, 0, nullptr);
@@ -23,7 +25,7 @@ namespace NsTaldo
         control.setProperty (DocIds::cmd, 0, nullptr);
         control.setProperty (DocIds::key, 0, nullptr);
         control.setProperty (DocIds::keyName, juce::String(), nullptr);
-        control.setProperty (DocIds::type, "nil", nullptr);
+        control.setProperty (DocIds::type, untouchedValueType(), nullptr);
         control.setProperty (DocIds::chan, 0, nullptr);
         control.setProperty (DocIds::rotate, 0, nullptr);
         control.setProperty (DocIds::val1, -1, nullptr);

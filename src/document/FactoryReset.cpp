@@ -1,4 +1,5 @@
 #include "document/MappingDocument.h"
+#include "document/ActionKind.h"
 #include "document/ControlEdits.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
@@ -75,7 +76,7 @@ namespace NsTaldo
             else if (r.high == recordKindNone)                    action = "null";
             else if ((r.low == 9 && channel <= 1) || r.low == 0)  action = "func";
 
-            const juce::String actionText (action);
+            const auto actionText = actionKindName (ActionKind (juce::String (action)).value());   // shared text
             setLinkMarker (control, controlId);
 
             if (actionText != "func" && isDefaultNamedButton (controlId) && label.isEmpty())
@@ -127,7 +128,7 @@ namespace NsTaldo
             else if (r.high == recordKindNone)                               action = "null";
             else if (r.low == 0xB || r.low == 0)                             action = "func";
 
-            const juce::String actionText (action);
+            const auto actionText = actionKindName (ActionKind (juce::String (action)).value());   // shared text
             setLinkMarker (control, controlId);
 
             control.setProperty (DocIds::valueType, actionText, nullptr);

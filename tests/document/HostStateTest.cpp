@@ -202,19 +202,23 @@ TEST_F(HostStateTest, AFailedSettingsWriteKeepsThePreviousFile)
     if (! PlexaTest::ScopedFileSizeLimit::available)
         GTEST_SKIP() << "no file-size limit on this system";
 
-    setSlotDaws(hs.state, 1, { 4, 4, 4 });
-    juce::Result result = juce::Result::ok();
+    // Cut short early, and cut short by the very last byte (the final flush on a full disk).
+    for (auto limit : { (juce::int64) 1024, file.getSize() - 100 })
     {
-        PlexaTest::ScopedFileSizeLimit diskFull (1024);
-        result = hs.saveState();
+        SCOPED_TRACE(limit);
+        juce::Result result = juce::Result::ok();
+        {
+            PlexaTest::ScopedFileSizeLimit diskFull (limit);
+            result = hs.saveState();
+        }
+
+        EXPECT_EQ(result.getErrorMessage(), "Failed to write settings file");
+        juce::MemoryBlock now;
+        ASSERT_TRUE(file.loadFileAsData(now));
+        EXPECT_EQ(now, previous);
+        EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
     }
 
-    EXPECT_TRUE(result.failed());
-    juce::MemoryBlock now;
-    ASSERT_TRUE(file.loadFileAsData(now));
-    EXPECT_EQ(now, previous);
-    EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
-
     // Nothing is left for JUCE to write over the file later.
-    EXPECT_TRUE(hs.getSettingsFile()->needsToBeSaved());
+    EXPECT_FALSE(hs.getSettingsFile()->needsToBeSaved());
 }

@@ -246,15 +246,19 @@ TEST_F(MappingFilesTest, AFailedWriteReportsAndKeepsThePreviousFile)
     if (! PlexaTest::ScopedFileSizeLimit::available)
         GTEST_SKIP() << "no file-size limit on this system";
 
-    hs.state.getChild(0).setProperty("changed", 1, nullptr);
-    juce::Result result = juce::Result::ok();
+    for (auto limit : { (juce::int64) 64 * 1024, file.getSize() - 1 })
     {
-        PlexaTest::ScopedFileSizeLimit diskFull (64 * 1024);
-        result = saveMappingFile(hs, file, false);
+        SCOPED_TRACE(limit);
+        juce::Result result = juce::Result::ok();
+        {
+            PlexaTest::ScopedFileSizeLimit diskFull (limit);
+            result = saveMappingFile(hs, file, false);
+        }
+
+        EXPECT_EQ(result.getErrorMessage(), "Failed to write mapping file");
+        EXPECT_EQ(file.loadFileAsString(), previous);
     }
 
-    EXPECT_EQ(result.getErrorMessage(), "Failed to write mapping file");
-    EXPECT_EQ(file.loadFileAsString(), previous);
     EXPECT_EQ(folder.get().getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2);
     EXPECT_EQ(folder.get().getNumberOfChildFiles(juce::File::findFiles, ".*"), 0);
 }
