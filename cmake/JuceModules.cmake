@@ -13,6 +13,7 @@ target_link_libraries(plexa_juce
         juce::juce_graphics
         juce::juce_gui_basics
         juce::juce_gui_extra
+        juce::juce_opengl
         juce::juce_audio_basics
         juce::juce_audio_devices)
 
@@ -35,7 +36,18 @@ target_include_directories(plexa_juce SYSTEM INTERFACE $<TARGET_PROPERTY:plexa_j
 # JUCE's own code: no warnings of ours, and GCC's false -Wdangling-pointer on ListenerList silenced.
 target_compile_options(plexa_juce PRIVATE -w)
 
-if(NOT WIN32)
+if(WIN32)
+    # Debian's JUCE reads images through the system's zlib, libpng and libjpeg. For MinGW only zlib
+    # is packaged; scripts/build-mingw-image-libs.sh builds the other two into this prefix.
+    set(PLEXA_MINGW_IMAGE_LIBS ${CMAKE_BINARY_DIR}/deps/prefix CACHE PATH
+        "Prefix holding the static MinGW builds of libpng and libjpeg-turbo")
+    list(APPEND CMAKE_FIND_ROOT_PATH ${PLEXA_MINGW_IMAGE_LIBS})
+    set(ZLIB_USE_STATIC_LIBS ON)  # zlib ships an import library (zlib1.dll) beside its static one
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_link_libraries(plexa_juce PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+else()
     target_link_libraries(plexa_juce
         PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()

@@ -25,6 +25,11 @@ ensure_packages() {
 PLEXA_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config juce-modules-source
                       libgtest-dev libbenchmark-dev xvfb xauth ccache)
 
+# The Windows build: the MinGW-w64 cross compiler and zlib, GoogleTest's sources, Wine to run
+# the tests, and dpkg-dev to unpack the image libraries' Debian sources.
+PLEXA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
+                        googletest wine wine64 dpkg-dev xz-utils debian-archive-keyring)
+
 # libcurl: either development variant will do; keep the one already installed.
 ensure_curl() {
     if ! dpkg-query -W -f='${Status}' libcurl4-gnutls-dev 2>/dev/null | grep -q "install ok installed"; then
@@ -45,4 +50,27 @@ configure_build() {
 # Runs a command on a display: the current one, or a private Xvfb when there is none.
 with_display() {
     if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+}
+
+# wine_environment PREFIX: Wine settings for running the Windows build unattended: a private
+# prefix, no debug output, no Mono or Gecko installers, no debugger (a crash ends the process
+# instead of waiting in winedbg), no sound driver.
+wine_environment() {
+    export WINEPREFIX="$1"
+    export WINEARCH=win64
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winealsa.drv=d"
+}
+
+# Creates the Wine prefix once (needs a display). Without a window manager Wine's managed windows
+# cost about 2 s each at exit: windows are left unmanaged.
+wine_prepare_prefix() {
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating the Wine prefix $WINEPREFIX"
+        mkdir -p "$WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -w
 }

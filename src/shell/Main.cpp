@@ -1,8 +1,4 @@
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "shell/DemoRunnerApplication.h"
 
-// Placeholder entry point until the application object exists.
-int main()
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    return 0;
-}
+// The program's entry point: JUCE creates the application object and runs its message loop.
+START_JUCE_APPLICATION (DemoRunnerApplication)

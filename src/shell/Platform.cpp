@@ -35,7 +35,15 @@ namespace Platform
 
     juce::File workFolder()
     {
+        if (folderOverride() != juce::File())
+            return folderOverride();
+
+       #if JUCE_WINDOWS
+        // The upgrader's fixed folder for downloaded and prepared firmware images.
+        return juce::File ("c:\\ProgramData\\");
+       #else
         return commonApplicationDataFolder();
+       #endif
     }
 
     void setFolderOverrideForTests (const juce::File& folder)

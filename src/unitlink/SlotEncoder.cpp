@@ -11,6 +11,8 @@
 #include "unitlink/LinkState.h"
 #include "unitlink/SineHash.h"
 
+#include <algorithm>
+
 namespace NsTaldo
 {
     std::array<SlotRecords, slotTableCount> slotRecords {};

@@ -1,5 +1,7 @@
 #include "SimulatedUnit.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr juce::uint8 acknowledgement = 0x9A;

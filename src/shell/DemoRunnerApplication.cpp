@@ -1,0 +1,90 @@
+#include "shell/DemoRunnerApplication.h"
+
+#include "shell/DemoSlaveProcess.h"
+#include "shell/MainAppWindow.h"
+#include "shell/MainComponent.h"
+#include "shell/MessageLoop.h"
+#include "shell/PageRegistry.h"
+#include "shell/SingleInstance.h"
+
+#include <iostream>
+
+DemoRunnerApplication::DemoRunnerApplication() = default;
+
+DemoRunnerApplication::~DemoRunnerApplication()
+{
+    mainWindow.reset();
+    singleInstance.reset();
+}
+
+const juce::String DemoRunnerApplication::getApplicationName()    { return "Taldo-M Plexa"; }
+const juce::String DemoRunnerApplication::getApplicationVersion() { return "1.26"; }
+bool DemoRunnerApplication::moreThanOneInstanceAllowed()          { return true; }
+
+void DemoRunnerApplication::initialise (const juce::String& commandLine)
+{
+    registerPages();
+
+    if (runAsChildWorkerIfRequested (commandLine))
+        return;
+
+    singleInstance = std::make_unique<SingleInstance>();
+
+    if (! singleInstance->claim ([this] (const juce::String& otherCommandLine) { anotherInstanceStarted (otherCommandLine); }))
+    {
+        // Another instance of this user runs: it comes to the front, and this one ends quietly.
+        singleInstance.reset();
+        SingleInstance::sendToRunningInstance (commandLine);
+        MessageLoop::stop();
+        return;
+    }
+
+    auto window = std::make_unique<MainAppWindow> (getApplicationName() + juce::String());
+
+    if (! window->isContentReady())
+    {
+        window.reset();
+        std::cerr << "Taldo-M Plexa: the main page could not be built." << std::endl;
+        setApplicationReturnValue (1);
+        MessageLoop::stop();
+        return;
+    }
+
+    mainWindow = std::move (window);
+}
+
+void DemoRunnerApplication::shutdown()
+{
+    mainWindow.reset();
+    singleInstance.reset();
+}
+
+void DemoRunnerApplication::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow != nullptr)
+    {
+        mainWindow->toFront (true);
+        mainWindow->setVisible (true);
+    }
+}
+
+void DemoRunnerApplication::systemRequestedQuit()
+{
+    // A modal box or dialog still open is ended; the main component lives on until shutdown.
+    if (MessageLoop::isInsideNestedLoop())
+        MessageLoop::endModalLoops();
+
+    if (mainWindow != nullptr)
+        mainWindow->setVisible (false);
+
+    MessageLoop::stop();
+}
+
+bool DemoRunnerApplication::backButtonPressed()
+{
+    if (mainWindow != nullptr)
+        if (auto* mainComponent = mainWindow->findMainComponent())
+            mainComponent->getSidePanel().showOrHide (false);
+
+    return true;
+}

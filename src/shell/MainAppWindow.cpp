@@ -1,0 +1,91 @@
+#include "shell/MainAppWindow.h"
+
+#include "shell/DemoTaskbarComponent.h"
+#include "shell/MainComponent.h"
+#include "shell/MessageLoop.h"
+
+DemoRunnerApplication::MainAppWindow::MainAppWindow (const juce::String& title)
+    : juce::DocumentWindow (title,
+                            juce::Desktop::getInstance().getDefaultLookAndFeel()
+                                .findColour (juce::ResizableWindow::backgroundColourId),
+                            juce::DocumentWindow::allButtons,
+                            false)
+{
+    setUsingNativeTitleBar (true);
+    setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
+    setResizable (true, false);
+
+    auto mainComponent = std::make_unique<MainComponent>();
+
+    if (! mainComponent->isInitialised())
+        return; // stays off the desktop; the application gives up
+
+    setContentOwned (mainComponent.release(), false);
+    addToDesktop();
+    setVisible (true);
+
+    trayComponent = std::make_unique<DemoTaskbarComponent> (*findMainComponent());
+    contentReady = true;
+}
+
+DemoRunnerApplication::MainAppWindow::~MainAppWindow()
+{
+    if (destroyContentFirst)
+        clearContentComponent();
+
+    if (trayComponent != nullptr)
+    {
+        trayComponent->setIconImage ({}, {});
+        trayComponent.reset();
+    }
+}
+
+MainComponent* DemoRunnerApplication::MainAppWindow::findMainComponent() const
+{
+    return dynamic_cast<MainComponent*> (getContentComponent());
+}
+
+bool DemoRunnerApplication::MainAppWindow::isQuitKey (const juce::KeyPress& key)
+{
+    // Windows reports the letter's upper-case code, X11 its lower-case one.
+    const auto code = key.getKeyCode();
+    return key.getModifiers().getRawFlags() == juce::ModifierKeys::ctrlModifier && (code == 'Q' || code == 'q');
+}
+
+bool DemoRunnerApplication::MainAppWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (isQuitKey (key))
+        quitFromWindow (false);
+
+    return juce::Component::keyPressed (key);
+}
+
+void DemoRunnerApplication::MainAppWindow::parentSizeChanged()
+{
+    if (auto* mainComponent = findMainComponent())
+        mainComponent->resized();
+}
+
+void DemoRunnerApplication::MainAppWindow::closeButtonPressed()
+{
+    quitFromWindow (true);
+}
+
+void DemoRunnerApplication::MainAppWindow::quitFromWindow (bool askApplication)
+{
+    if (MessageLoop::isInsideNestedLoop())
+    {
+        MessageLoop::endModalLoops();
+        destroyContentFirst = getContentComponent() != nullptr;
+    }
+    else
+    {
+        clearContentComponent();
+    }
+
+    MessageLoop::stop();
+
+    if (askApplication)
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+}

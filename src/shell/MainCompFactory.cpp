@@ -1,0 +1,25 @@
+#include "shell/MainCompFactory.h"
+
+#include "shell/PlaceholderPage.h"
+
+namespace
+{
+    std::function<juce::Component*()>& factoryForTests()
+    {
+        static std::function<juce::Component*()> factory;
+        return factory;
+    }
+}
+
+juce::Component* createMainComp()
+{
+    if (factoryForTests())
+        return factoryForTests()();
+
+    return new PlaceholderPage (2057);
+}
+
+void setMainCompFactoryForTests (std::function<juce::Component*()> factory)
+{
+    factoryForTests() = std::move (factory);
+}
