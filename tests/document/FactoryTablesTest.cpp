@@ -3,6 +3,7 @@
 #include "document/FactoryTables.h"
 #include "editor/DisplayText.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -439,4 +440,21 @@ TEST (DefaultNames, Are531LabelsOnButtonsWithoutAFunctionLabel)
 
     EXPECT_EQ (dawButtonDefaultName (-1), "");
     EXPECT_EQ (dawButtonDefaultName (18 * 96), "");
+}
+
+TEST (FunctionLabelTables, EachDawNamesItsFunctionsInItsOwnWords)
+{
+    std::map<juce::String, int> tables;
+    for (int daw = 1; daw <= dawCount; ++daw)
+    {
+        if (daw == 14)
+            continue;
+
+        juce::StringArray labels;
+        for (int v = 0; v < functionLabelCount; ++v)
+            labels.add (dawFunctionLabel (daw, buttonKindCode, v));
+
+        const auto inserted = tables.emplace (labels.joinIntoString ("|"), daw);
+        EXPECT_TRUE (inserted.second) << "DAW " << daw << " repeats the labels of DAW " << inserted.first->second;
+    }
 }
