@@ -14,9 +14,22 @@ wine_prepare_prefix
 # makes each start take well under a second instead of several.
 wineserver -p
 
+# Start Wine's own background processes (services, device and RPC hosts, the desktop process)
+# away from ctest, and keep them running: started by a test they would inherit its output pipes
+# and hold them open after the test ended, so ctest would wait for the pipe until its time limit.
+# The desktop process ends whenever no program is attached to it, so a silent keeper stays attached
+# for the whole run.
+rm -f "$WINEPREFIX/drive_c/plexa-keeper-ready"
+wine cmd /c "type nul > C:\plexa-keeper-ready & ping -n 100000 127.0.0.1 >nul" >/dev/null 2>&1 </dev/null &
+for _ in $(seq 150); do
+    [ -f "$WINEPREFIX/drive_c/plexa-keeper-ready" ] && break
+    sleep 0.2
+done
+
 status=0
 (cd "$build" && ctest --output-on-failure -j "$PLEXA_JOBS" --timeout 120 "$@") || status=$?
 
-# End this prefix's Wine server before the display goes away.
+# End this prefix's Wine server, the keeper with it, before the display goes away.
 wineserver -k 2>/dev/null || true
+wait
 exit "$status"

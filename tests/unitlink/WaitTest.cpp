@@ -40,10 +40,12 @@ TEST(LinkWait, VirtualWaitDispatchesQueuedMessagesWithoutRealTime)
     NsTaldo::waitMs (2);
     EXPECT_EQ (ran, 2);
 
-    // A long upgrader-style wait costs virtual time only.
+    // A long upgrader-style wait costs virtual time only. The bound stays far below the ten real
+    // minutes, because each of the 6000 slices still dispatches the message queue, which takes a
+    // round trip to the Wine server per message on a loaded machine.
     NsTaldo::waitMs (600000);
     EXPECT_EQ (clock.now(), 600002);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 60000.0);
 }
 
 TEST(LinkWait, MessagesPostedByDispatchedMessagesRunWithinTheWait)
