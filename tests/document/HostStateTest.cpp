@@ -225,3 +225,36 @@ TEST_F(HostStateTest, AFailedSettingsWriteKeepsThePreviousFile)
     // Nothing is left for JUCE to write over the file later.
     EXPECT_FALSE(hs.getSettingsFile()->needsToBeSaved());
 }
+
+TEST_F(HostStateTest, StartUpRestoreBringsBackTheFixedRowsOnly)
+{
+    // A stored document whose Bitwig mode of model 1, slot 1 had its jog wheel (171), control 191
+    // and an ordinary control (1) changed by hand.
+    auto stored = PlexaTest::skeletonDocument();
+    auto slot = stored.getChild(0).getChild(0);
+    slot.appendChild(PlexaTest::makeDefaultStore().tree.getChild(0).getChild(0).getChild(0).createCopy(), nullptr);
+    MappingDocument(stored).resetControlsToFactory(stored.getChild(0), 1, 1, false);
+    const auto factory = slot.getChild(0).createCopy();
+
+    for (int id : { 1, 171, 191 })
+        slot.getChild(0).getChild(id - 1).setProperty(ids::name, "Edited", nullptr);
+    stored.setProperty(ids::current, 5, nullptr);
+
+    HostState hs(PlexaTest::skeletonDocument());
+    hs.getSettingsFile()->setValue("state", stored.createXml().get());
+    slotDawFlags = { { { 0, 1, 1 }, { 1, 0, 0 }, { 1, 1, 1 } } };
+    currentProductId = 2073;
+
+    hs.restoreState(false);   // reset to user default: taken as stored
+    auto mode = hs.state.getChild(0).getChild(0).getChild(0);
+    EXPECT_EQ(mode.getChild(170)[ids::name].toString(), "Edited");
+
+    hs.restoreState(true);    // start-up: the fixed rows come back from the factory tables
+    mode = hs.state.getChild(0).getChild(0).getChild(0);
+    EXPECT_EQ(mode.getChild(0)[ids::name].toString(), "Edited");
+    EXPECT_TRUE(mode.getChild(170).isEquivalentTo(factory.getChild(170)));
+    EXPECT_TRUE(mode.getChild(190).isEquivalentTo(factory.getChild(190)));
+    EXPECT_EQ(static_cast<int>(hs.state[ids::current]), 3);
+    EXPECT_EQ(static_cast<int>(hs.state.getChild(5).getChild(1)[ids::daw1]), 1);
+    EXPECT_EQ(static_cast<int>(hs.state.getChild(5).getChild(0)[ids::daw3]), 1);
+}
