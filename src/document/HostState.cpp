@@ -30,8 +30,13 @@ namespace NsTaldo
     }
 
     HostState::HostState()
+        : HostState (MappingDocument().tree)
     {
-        state = MappingDocument().tree;
+    }
+
+    HostState::HostState (juce::ValueTree initialState)
+        : state (std::move (initialState))
+    {
     }
 
     void HostState::restoreState (bool atStartUp)

@@ -25,7 +25,7 @@ class MappingFilesTest : public PlexaTest::EditorValuesTest
 {
 protected:
     PlexaTest::TempFolder folder;
-    HostState hs;
+    HostState hs { PlexaTest::makeDefaultStore().tree };
 
     // Shows model m with slot s current.
     void show(int model, int slot)
@@ -44,6 +44,7 @@ protected:
 
 TEST_F(MappingFilesTest, WholeDocumentRoundTripGivesAnIdenticalTreeAndFile)
 {
+    hs.state = MappingDocument().tree;   // the factory document
     const auto original = hs.state.createCopy();
     const auto file = folder.file("all.plexa");
     ASSERT_TRUE(saveMappingFile(hs, file, false).wasOk());
@@ -64,7 +65,7 @@ TEST_F(MappingFilesTest, WholeDocumentRoundTripGivesAnIdenticalTreeAndFile)
 
 TEST_F(MappingFilesTest, WholeLoadKeepsTheShownModelAndTakesSlotsFromTheFile)
 {
-    auto fileState = hs.state.createCopy();
+    auto fileState = PlexaTest::skeletonDocument();
     fileState.setProperty(ids::current, 6, nullptr);
     fileState.getChild(2).setProperty(ids::current, 2, nullptr);
     slotAt(fileState, 3, 1).setProperty(ids::current, 7, nullptr);

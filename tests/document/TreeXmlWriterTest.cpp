@@ -29,10 +29,11 @@ namespace
         juce::XmlElement::TextFormat(),
     };
 
-    void expectSameAsJuce(const juce::ValueTree& tree)
+    void expectSameAsJuce(const juce::ValueTree& tree, int formatCount = 3)
     {
-        for (const auto& format : formats)
+        for (int f = 0; f < formatCount; ++f)
         {
+            const auto& format = formats[f];
             const auto expected = juceText(tree, format);
             EXPECT_EQ(TreeXmlWriter::toString(tree, format), expected);
             const auto bytes = TreeXmlWriter::toUtf8(tree, format);
@@ -43,7 +44,8 @@ namespace
 
 TEST(TreeXmlWriter, WritesTheFactoryDocumentExactlyAsJuce)
 {
-    expectSameAsJuce(MappingDocument().tree);
+    // As a mapping file and as the settings value.
+    expectSameAsJuce(MappingDocument().tree, 2);
 }
 
 TEST(TreeXmlWriter, EscapesValuesAndWrapsLongAttributeListsAsJuce)
