@@ -24,6 +24,12 @@ configure_build "$PLEXA_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DPLEXA_WERROR
 cmake --build "$PLEXA_ROOT/build/asan" -j "$PLEXA_JOBS"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$PLEXA_ROOT/build/asan"
 
+echo "== ThreadSanitizer build of the unit-link tests"
+configure_build "$PLEXA_ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_WERROR=ON \
+    -DPLEXA_SANITIZE=thread -DPLEXA_BUILD_BENCH=OFF -DPLEXA_BUILD_APP=OFF
+cmake --build "$PLEXA_ROOT/build/tsan" -j "$PLEXA_JOBS"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$PLEXA_ROOT/build/tsan" -R '^Link'
+
 echo "== Windows build (MinGW-w64), tests under Wine"
 "$PLEXA_ROOT/scripts/build-mingw-image-libs.sh" "$PLEXA_ROOT/build/win/deps"
 configure_build "$PLEXA_ROOT/build/win" -DCMAKE_TOOLCHAIN_FILE="$PLEXA_ROOT/cmake/toolchain-mingw-w64.cmake" \

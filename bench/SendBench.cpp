@@ -89,7 +89,7 @@ namespace
 
     // A full 3-slot send of a Taldo-M to a unit that answers every message at once, on the real
     // clock, beside the protocol's floor for the same send.
-    void BM_FullTaldoMSendAgainstFloor (benchmark::State& state)
+    void BM_SendFullTaldoMAgainstFloor (benchmark::State& state)
     {
         fillTables();
         const AllSlotsSource source;
@@ -121,7 +121,7 @@ namespace
     }
 
     // The floor's waits alone, run through the program's wait: what the platform makes of them.
-    void BM_FloorWaitsOnly (benchmark::State& state)
+    void BM_SendFloorWaitsOnly (benchmark::State& state)
     {
         fillTables();
         const AllSlotsSource source;
@@ -148,5 +148,5 @@ namespace
     }
 }
 
-BENCHMARK (BM_FullTaldoMSendAgainstFloor)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
-BENCHMARK (BM_FloorWaitsOnly)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
+BENCHMARK (BM_SendFullTaldoMAgainstFloor)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
+BENCHMARK (BM_SendFloorWaitsOnly)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();

@@ -67,46 +67,64 @@ namespace NsTaldo
         return commonFileWritable > 0 ? common : getUserSettings();
     }
 
-    bool AppProperties::writeSettingsFile (juce::PropertiesFile& file)
+    namespace
     {
-        const auto target = file.getFile();
-
-        if (target == juce::File() || ! target.getParentDirectory().createDirectory())
-            return false;
-
-        juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
+        // The file's bytes in JUCE's compressed binary layout, so JUCE reads them back.
+        juce::MemoryBlock compressedSettings (juce::PropertiesFile& file)
         {
-            juce::FileOutputStream out (temp.getFile());
-
-            if (! out.openedOk() || ! out.writeInt (compressedMagic))
-                return false;
-
-            bool written = true;
+            juce::MemoryOutputStream out;
+            out.writeInt (compressedMagic);
 
             {
-                // Same layout as JUCE's own binary properties file, so JUCE reads it back.
                 juce::GZIPCompressorOutputStream zipped (out, 9);
                 const auto& props = file.getAllProperties();
-                written = zipped.writeInt (props.size());
+                zipped.writeInt (props.size());
 
-                for (int i = 0; written && i < props.size(); ++i)
-                    written = zipped.writeString (props.getAllKeys()[i])
-                           && zipped.writeString (props.getAllValues()[i]);
-
-                zipped.flush();
+                for (int i = 0; i < props.size(); ++i)
+                {
+                    zipped.writeString (props.getAllKeys()[i]);
+                    zipped.writeString (props.getAllValues()[i]);
+                }
             }
 
-            out.flush();
-
-            if (! written || out.getStatus().failed())
-                return false;
+            return out.getMemoryBlock();
         }
 
-        if (! temp.overwriteTargetFileWithTemporary())
-            return false;
+        bool replaceSettingsFile (juce::PropertiesFile& file)
+        {
+            const auto target = file.getFile();
 
+            if (target == juce::File() || ! target.getParentDirectory().createDirectory())
+                return false;
+
+            const auto bytes = compressedSettings (file);
+            juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+            {
+                juce::FileOutputStream out (temp.getFile());
+
+                if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+                    return false;
+
+                out.flush();
+
+                if (out.getStatus().failed())
+                    return false;
+            }
+
+            // A write cut short without an error (the last one on a full disk) shows in the size.
+            return temp.getFile().getSize() == (juce::int64) bytes.getSize()
+                && temp.overwriteTargetFileWithTemporary();
+        }
+    }
+
+    bool AppProperties::writeSettingsFile (juce::PropertiesFile& file)
+    {
+        const auto ok = replaceSettingsFile (file);
+
+        // Whatever the outcome, JUCE's own delayed save must not write the file afterwards: it
+        // would replace the file even when its last write was cut short.
         file.setNeedsToBeSaved (false);
-        return true;
+        return ok;
     }
 }

@@ -4,6 +4,7 @@
 #include "document/EditorValues.h"
 #include "document/MappingDocument.h"
 #include "document/MappingXml.h"
+#include "document/TreeXmlWriter.h"
 
 namespace NsTaldo
 {
@@ -29,8 +30,13 @@ namespace NsTaldo
     }
 
     HostState::HostState()
+        : HostState (MappingDocument().tree)
     {
-        state = MappingDocument().tree;
+    }
+
+    HostState::HostState (juce::ValueTree initialState)
+        : state (std::move (initialState))
+    {
     }
 
     void HostState::restoreState (bool atStartUp)
@@ -68,12 +74,12 @@ namespace NsTaldo
     juce::Result HostState::saveState()
     {
         auto* settings = getSettingsFile();
-        const auto xml = state.createXml();
 
-        if (settings == nullptr || xml == nullptr)
+        if (settings == nullptr || ! state.isValid())
             return juce::Result::fail ("Failed to write settings file");
 
-        settings->setValue (stateKey, xml.get());
+        // The document as one line of XML without a declaration.
+        settings->setValue (stateKey, TreeXmlWriter::toString (state, juce::XmlElement::TextFormat().singleLine().withoutHeader()));
 
         if (! writeSettingsFile (*settings))
             return juce::Result::fail ("Failed to write settings file");

@@ -12,6 +12,9 @@ namespace NsTaldo
         // Starts with the factory document; the Host then restores the user default.
         HostState();
 
+        // Starts with the given document instead (shared, not copied).
+        explicit HostState (juce::ValueTree initialState);
+
         // Restores the user default from the settings file. At start-up the stored document is taken
         // whatever its version, with the fixed rows re-applied from the factory tables; otherwise
         // ("Reset to user default") a stored document of another version gives the factory document.

@@ -4,6 +4,7 @@
 #include "document/EditorValues.h"
 #include "document/HostState.h"
 #include "document/MappingXml.h"
+#include "document/TreeXmlWriter.h"
 
 namespace NsTaldo
 {
@@ -79,30 +80,23 @@ namespace NsTaldo
 
     juce::Result saveMappingFile (HostState& hostState, const juce::File& file, bool singleDaw)
     {
-        std::unique_ptr<juce::XmlElement> xml;
+        juce::ValueTree tree = hostState.state;
 
         if (singleDaw)
         {
             int s = 0;
             const auto slot = currentSlotById (hostState.state, s);
-            const auto d = intProperty (slot, DocIds::current, 1);
-            xml = slot.getChildWithProperty (DocIds::id, d).createXml();
-        }
-        else
-        {
-            xml = hostState.state.createXml();
+            tree = slot.getChildWithProperty (DocIds::id, intProperty (slot, DocIds::current, 1));
         }
 
-        if (xml == nullptr)
+        if (! tree.isValid())
             return juce::Result::fail ("The mapping data you saving is null!");
 
-        // XmlElement writes into a temporary file beside the target and replaces the target only
-        // when every byte was written, so a failed save leaves the previous file whole.
         juce::XmlElement::TextFormat format;
         format.customEncoding = "UTF-8";
         format.lineWrapLength = 60;
 
-        if (! xml->writeTo (file, format))
+        if (! TreeXmlWriter::writeToFile (tree, file, format))
             return juce::Result::fail ("Failed to write mapping file");
 
         return juce::Result::ok();

@@ -3,6 +3,7 @@
 #include "document/MappingDocument.h"
 
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <memory>
 
 namespace NsTaldo
@@ -38,6 +39,12 @@ namespace NsTaldo
         void setCurrentSlot (int slot, int modelId = -1);
         juce::String getDeviceName() const;
         juce::String getDeviceIdentifier() const;
+
+        // Short commands to the units (wake message, then EC command value) on every open pair
+        // whose output's product the filter accepts; false when a send is in progress.
+        bool sendCommandToPorts (const std::function<bool (int)>& filter, int command, int value);
+        bool sendExtenderCommand (int command);
+        bool sendMainUnitCommand (int command);
 
         std::unique_ptr<HostState> hostState;
 

@@ -1,14 +1,17 @@
 #include "unitlink/SlotEncoder.h"
 
 #include "document/DocumentIds.h"
-#include "editor/DisplayText.h"
 #include "document/EditorValues.h"
 #include "document/FactoryTables.h"
+#include "document/MappingTexts.h"
 #include "document/MidiType.h"
 #include "document/StateByPosition.h"
 #include "document/Vocabularies.h"
+#include "unitlink/Host.h"
 #include "unitlink/LinkState.h"
 #include "unitlink/SineHash.h"
+
+#include <algorithm>
 
 namespace NsTaldo
 {
@@ -72,12 +75,6 @@ namespace NsTaldo
             return slotDawFlags[(size_t) slotIndex];
         }
 
-        // The unit's text of a programmable button: its name as two lines of eight characters.
-        juce::String buttonLabelText (const juce::ValueTree& control)
-        {
-            return wrapDisplayText (control.getProperty (DocIds::name).toString(), 8, 2, ' ');
-        }
-
         // The texts of the Taldo-M's programmable buttons, for slot index s: list s * 10 + k holds
         // buttons 33 + 12k to 44 + 12k.
         void collectButtonLabels (const MappingDocument& document, int slotIndex)
@@ -86,7 +83,7 @@ namespace NsTaldo
             {
                 const auto offset = id - firstLabelledButton;
                 slotButtonLabels[(size_t) (slotIndex * 10 + offset / labelsPerList)]
-                    .set (offset % labelsPerList, buttonLabelText (document.getControlTree (id, slotIndex + 1, 1)));
+                    .set (offset % labelsPerList, controlLabelText (document.getControlTree (id, slotIndex + 1, 1)));
             }
         }
 
@@ -245,4 +242,9 @@ namespace NsTaldo
         }
     }
 
+    void encodeSlotData (int modelIndex)
+    {
+        if (editorHost != nullptr)
+            encodeSlotData (editorHost->getDocument(), modelIndex);
+    }
 }

@@ -34,4 +34,7 @@ namespace NsTaldo
     // Encodes every slot of model 1..8 that is changed and not pending, then signs those slots.
     void encodeSlotData (const MappingDocument& document, int modelIndex);
 
+    // The same on the Host's document.
+    void encodeSlotData (int modelIndex);
+
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "document/FactoryTables.h"
+#include "editor/DisplayText.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -25,35 +27,22 @@ namespace
     bool isNone (const ControlRecord& r)     { return bytesOf (r) == Bytes { 0x30, 0, 0, 0, 0, 0, 0 }; }
     bool isHotkey (const ControlRecord& r)   { return r.kind() == recordKindHotkey; }
 
-    // A label the unit can show: printable ASCII, every word within a line of eight, and the words
-    // laid out one after another fit on two lines.
+    // A label the unit can show: printable ASCII, and laid out on the unit's two lines of eight
+    // characters with every word whole and on one line.
     bool fitsTwoLines (const juce::String& label)
     {
-        if (label.length() > 16)
-            return false;
-
         for (auto c : label)
             if (c < 32 || c > 126)
                 return false;
 
-        int lines = 1, used = 0;
-        for (auto& word : juce::StringArray::fromTokens (label, " ", ""))
-        {
-            if (word.isEmpty())
-                continue;
-            if (word.length() > 8)
-                return false;
-            if (used == 0)
-                used = word.length();
-            else if (used + 1 + word.length() <= 8)
-                used += 1 + word.length();
-            else
-            {
-                ++lines;
-                used = word.length();
-            }
-        }
-        return lines <= 2;
+        const auto shown = wrapDisplayText (label, 8, 2, ' ');
+        auto words = juce::StringArray::fromTokens (shown.substring (0, 8), " ", "");
+        words.addTokens (shown.substring (8), " ", "");
+        words.removeEmptyStrings();
+
+        auto labelWords = juce::StringArray::fromTokens (label, " ", "");
+        labelWords.removeEmptyStrings();
+        return words == labelWords;
     }
 
     bool isMackieDaw (int daw) { return daw != proToolsDaw; }
@@ -451,4 +440,21 @@ TEST (DefaultNames, Are531LabelsOnButtonsWithoutAFunctionLabel)
 
     EXPECT_EQ (dawButtonDefaultName (-1), "");
     EXPECT_EQ (dawButtonDefaultName (18 * 96), "");
+}
+
+TEST (FunctionLabelTables, EachDawNamesItsFunctionsInItsOwnWords)
+{
+    std::map<juce::String, int> tables;
+    for (int daw = 1; daw <= dawCount; ++daw)
+    {
+        if (daw == 14)
+            continue;
+
+        juce::StringArray labels;
+        for (int v = 0; v < functionLabelCount; ++v)
+            labels.add (dawFunctionLabel (daw, buttonKindCode, v));
+
+        const auto inserted = tables.emplace (labels.joinIntoString ("|"), daw);
+        EXPECT_TRUE (inserted.second) << "DAW " << daw << " repeats the labels of DAW " << inserted.first->second;
+    }
 }

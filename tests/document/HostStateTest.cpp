@@ -27,7 +27,7 @@ TEST_F(HostStateTest, StartsWithTheFactoryDocumentAndNoDevice)
 
 TEST_F(HostStateTest, SlotOfCurrentUnitFollowsTheShownProduct)
 {
-    HostState hs;
+    HostState hs(PlexaTest::skeletonDocument());
     currentProductId = 2074;
 
     EXPECT_EQ(hs.getSlotOfCurrentUnit(2), hs.state.getChild(3).getChild(1));
@@ -40,7 +40,7 @@ TEST_F(HostStateTest, SlotOfCurrentUnitFollowsTheShownProduct)
 
 TEST_F(HostStateTest, SettingsFileLiesInTheCommonFolder)
 {
-    HostState hs;
+    HostState hs(PlexaTest::skeletonDocument());
     auto* settings = hs.getSettingsFile();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->getFile(), folder.file("Quorlax/TaldoM/TaldoM.conf"));
@@ -84,7 +84,7 @@ TEST_F(HostStateTest, UserDefaultRoundTripThroughTheSettingsFile)
     ASSERT_GT(bytes.getSize(), 4u);
     EXPECT_EQ(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), 4), "CPRP");
 
-    HostState second;
+    HostState second(PlexaTest::skeletonDocument());
     second.restoreState(true);
     EXPECT_TRUE(second.state.isEquivalentTo(expected));
     EXPECT_EQ(slotDawNumbers, (SlotInts { 2, 6, 0 }));
@@ -109,12 +109,13 @@ TEST_F(HostStateTest, StartUpRestoreMarksShownSlotsWithADawAndTakesDawsFromTheMa
         { 2000, { 1, 1, 1 }, { 9, -1, 0 }, { false, false, false }, { 9, 0, 0 } },
     };
 
+    HostState hs(PlexaTest::skeletonDocument());
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.productId);
         resetEditorValues();
-        HostState hs;
-        auto stored = hs.state.createCopy();
+        auto stored = PlexaTest::skeletonDocument();
         setSlotDaws(stored, 1, c.mainDaws);
         const auto shownModel = unitModelIndex(c.productId) + 1;
         if (shownModel > 0)
@@ -133,11 +134,11 @@ TEST_F(HostStateTest, StartUpRestoreMarksShownSlotsWithADawAndTakesDawsFromTheMa
 
 TEST_F(HostStateTest, ResetToUserDefaultWithAnExtenderShown)
 {
-    HostState hs;
-    auto stored = hs.state.createCopy();
+    HostState hs(PlexaTest::skeletonDocument());
+    auto stored = PlexaTest::skeletonDocument();
     setSlotDaws(stored, 1, { 2, 3, 4 });
     setSlotDaws(stored, 4, { 0, 7, 0 });
-    stored.getChild(3).getChild(1).getChild(6).getChild(0).setProperty(ids::name, "User", nullptr);
+    stored.getChild(3).getChild(1).setProperty("user", 1, nullptr);
     storeUserDefault(hs, stored);
 
     currentProductId = 2074;
@@ -152,8 +153,8 @@ TEST_F(HostStateTest, ResetToUserDefaultWithAnExtenderShown)
 
 TEST_F(HostStateTest, ResetToUserDefaultOfAnotherVersionGivesTheFactoryDocument)
 {
-    HostState hs;
-    auto stored = hs.state.createCopy();
+    HostState hs(PlexaTest::skeletonDocument());
+    auto stored = PlexaTest::skeletonDocument();
     stored.setProperty(ids::ver, "0.22", nullptr);
     setSlotDaws(stored, 1, { 2, 3, 4 });
     storeUserDefault(hs, stored);
@@ -170,7 +171,7 @@ TEST_F(HostStateTest, ResetToUserDefaultOfAnotherVersionGivesTheFactoryDocument)
 
 TEST_F(HostStateTest, MissingUnreadableOrForeignUserDefaultChangesNothing)
 {
-    HostState hs;
+    HostState hs(PlexaTest::skeletonDocument());
     const auto before = hs.state;
 
     hs.restoreState(true);
@@ -193,7 +194,7 @@ TEST_F(HostStateTest, MissingUnreadableOrForeignUserDefaultChangesNothing)
 
 TEST_F(HostStateTest, AFailedSettingsWriteKeepsThePreviousFile)
 {
-    HostState hs;
+    HostState hs(PlexaTest::skeletonDocument());
     ASSERT_TRUE(hs.saveState().wasOk());
     const auto file = hs.getSettingsFile()->getFile();
     juce::MemoryBlock previous;
@@ -202,19 +203,58 @@ TEST_F(HostStateTest, AFailedSettingsWriteKeepsThePreviousFile)
     if (! PlexaTest::ScopedFileSizeLimit::available)
         GTEST_SKIP() << "no file-size limit on this system";
 
-    setSlotDaws(hs.state, 1, { 4, 4, 4 });
-    juce::Result result = juce::Result::ok();
+    hs.state.setProperty("changed", 1, nullptr);
+
+    // Cut short early, and cut short near the end (the last write on a full disk).
+    for (auto limit : { (juce::int64) 16, file.getSize() - 10 })
     {
-        PlexaTest::ScopedFileSizeLimit diskFull (1024);
-        result = hs.saveState();
+        SCOPED_TRACE(limit);
+        juce::Result result = juce::Result::ok();
+        {
+            PlexaTest::ScopedFileSizeLimit diskFull (limit);
+            result = hs.saveState();
+        }
+
+        EXPECT_EQ(result.getErrorMessage(), "Failed to write settings file");
+        juce::MemoryBlock now;
+        ASSERT_TRUE(file.loadFileAsData(now));
+        EXPECT_EQ(now, previous);
+        EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
     }
 
-    EXPECT_TRUE(result.failed());
-    juce::MemoryBlock now;
-    ASSERT_TRUE(file.loadFileAsData(now));
-    EXPECT_EQ(now, previous);
-    EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
-
     // Nothing is left for JUCE to write over the file later.
-    EXPECT_TRUE(hs.getSettingsFile()->needsToBeSaved());
+    EXPECT_FALSE(hs.getSettingsFile()->needsToBeSaved());
+}
+
+TEST_F(HostStateTest, StartUpRestoreBringsBackTheFixedRowsOnly)
+{
+    // A stored document whose Bitwig mode of model 1, slot 1 had its jog wheel (171), control 191
+    // and an ordinary control (1) changed by hand.
+    auto stored = PlexaTest::skeletonDocument();
+    auto slot = stored.getChild(0).getChild(0);
+    slot.appendChild(PlexaTest::makeDefaultStore().tree.getChild(0).getChild(0).getChild(0).createCopy(), nullptr);
+    MappingDocument(stored).resetControlsToFactory(stored.getChild(0), 1, 1, false);
+    const auto factory = slot.getChild(0).createCopy();
+
+    for (int id : { 1, 171, 191 })
+        slot.getChild(0).getChild(id - 1).setProperty(ids::name, "Edited", nullptr);
+    stored.setProperty(ids::current, 5, nullptr);
+
+    HostState hs(PlexaTest::skeletonDocument());
+    hs.getSettingsFile()->setValue("state", stored.createXml().get());
+    slotDawFlags = { { { 0, 1, 1 }, { 1, 0, 0 }, { 1, 1, 1 } } };
+    currentProductId = 2073;
+
+    hs.restoreState(false);   // reset to user default: taken as stored
+    auto mode = hs.state.getChild(0).getChild(0).getChild(0);
+    EXPECT_EQ(mode.getChild(170)[ids::name].toString(), "Edited");
+
+    hs.restoreState(true);    // start-up: the fixed rows come back from the factory tables
+    mode = hs.state.getChild(0).getChild(0).getChild(0);
+    EXPECT_EQ(mode.getChild(0)[ids::name].toString(), "Edited");
+    EXPECT_TRUE(mode.getChild(170).isEquivalentTo(factory.getChild(170)));
+    EXPECT_TRUE(mode.getChild(190).isEquivalentTo(factory.getChild(190)));
+    EXPECT_EQ(static_cast<int>(hs.state[ids::current]), 3);
+    EXPECT_EQ(static_cast<int>(hs.state.getChild(5).getChild(1)[ids::daw1]), 1);
+    EXPECT_EQ(static_cast<int>(hs.state.getChild(5).getChild(0)[ids::daw3]), 1);
 }

@@ -25,7 +25,7 @@ class MappingFilesTest : public PlexaTest::EditorValuesTest
 {
 protected:
     PlexaTest::TempFolder folder;
-    HostState hs;
+    HostState hs { PlexaTest::makeDefaultStore().tree };
 
     // Shows model m with slot s current.
     void show(int model, int slot)
@@ -44,6 +44,7 @@ protected:
 
 TEST_F(MappingFilesTest, WholeDocumentRoundTripGivesAnIdenticalTreeAndFile)
 {
+    hs.state = MappingDocument().tree;   // the factory document
     const auto original = hs.state.createCopy();
     const auto file = folder.file("all.plexa");
     ASSERT_TRUE(saveMappingFile(hs, file, false).wasOk());
@@ -64,7 +65,7 @@ TEST_F(MappingFilesTest, WholeDocumentRoundTripGivesAnIdenticalTreeAndFile)
 
 TEST_F(MappingFilesTest, WholeLoadKeepsTheShownModelAndTakesSlotsFromTheFile)
 {
-    auto fileState = hs.state.createCopy();
+    auto fileState = PlexaTest::skeletonDocument();
     fileState.setProperty(ids::current, 6, nullptr);
     fileState.getChild(2).setProperty(ids::current, 2, nullptr);
     slotAt(fileState, 3, 1).setProperty(ids::current, 7, nullptr);
@@ -246,15 +247,19 @@ TEST_F(MappingFilesTest, AFailedWriteReportsAndKeepsThePreviousFile)
     if (! PlexaTest::ScopedFileSizeLimit::available)
         GTEST_SKIP() << "no file-size limit on this system";
 
-    hs.state.getChild(0).setProperty("changed", 1, nullptr);
-    juce::Result result = juce::Result::ok();
+    for (auto limit : { (juce::int64) 64 * 1024, file.getSize() - 1 })
     {
-        PlexaTest::ScopedFileSizeLimit diskFull (64 * 1024);
-        result = saveMappingFile(hs, file, false);
+        SCOPED_TRACE(limit);
+        juce::Result result = juce::Result::ok();
+        {
+            PlexaTest::ScopedFileSizeLimit diskFull (limit);
+            result = saveMappingFile(hs, file, false);
+        }
+
+        EXPECT_EQ(result.getErrorMessage(), "Failed to write mapping file");
+        EXPECT_EQ(file.loadFileAsString(), previous);
     }
 
-    EXPECT_EQ(result.getErrorMessage(), "Failed to write mapping file");
-    EXPECT_EQ(file.loadFileAsString(), previous);
     EXPECT_EQ(folder.get().getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2);
     EXPECT_EQ(folder.get().getNumberOfChildFiles(juce::File::findFiles, ".*"), 0);
 }

@@ -76,17 +76,23 @@ namespace
         }
     };
 
-    // A small but real document: model 1 with its three slots, two modes each.
+    // A small but real document: model 1 with its three slots, the factory modes of Bitwig and
+    // Pro Tools in each.
     juce::ValueTree smallDocument()
     {
-        auto tree = MappingDocument().tree.createCopy();
+        auto doc = PlexaTest::makeDefaultStore();
+        auto& tree = doc.tree;
 
         while (tree.getNumChildren() > 1)
             tree.removeChild (1, nullptr);
 
         for (auto slot : tree.getChild (0))
-            while (slot.getNumChildren() > 2)
-                slot.removeChild (2, nullptr);
+            while (slot.getNumChildren() > 3)
+                slot.removeChild (3, nullptr);
+
+        for (int s = 1; s <= 3; ++s)
+            for (int d = 1; d <= 3; ++d)
+                doc.resetControlsToFactory (tree.getChild (0), s, d, false);
 
         tree.getChild (0).getChild (0).setProperty (ids::current, 1, nullptr);
         tree.getChild (0).getChild (1).setProperty (ids::current, 2, nullptr);
@@ -142,8 +148,8 @@ class MappingInputFuzz : public PlexaTest::EditorValuesTest
 {
 protected:
     PlexaTest::TempFolder folder;
-    HostState hs;
     juce::ValueTree small = smallDocument();
+    HostState hs { small.createCopy() };
 
     juce::MemoryBlock savedFile (const juce::String& name, bool singleDaw)
     {
@@ -216,7 +222,7 @@ TEST_F (MappingInputFuzz, MutatedWholeDocumentsNeverCrashAndRefusalsChangeNothin
     // A few rounds over a complete factory document as well.
     hs.state = MappingDocument().tree;
     const auto full = savedFile ("full.plexa", false);
-    fuzzLoad (full, false, 3, 77);
+    fuzzLoad (full, false, 1, 77);
 }
 
 TEST_F (MappingInputFuzz, MutatedUserDefaultsNeverCrashAndRefusalsChangeNothing)

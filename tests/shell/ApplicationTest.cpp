@@ -7,6 +7,7 @@
 #include "shell/MainComponent.h"
 #include "shell/MessageLoop.h"
 #include "shell/PlaceholderPage.h"
+#include "shell/SingleInstance.h"
 
 namespace
 {
@@ -121,6 +122,11 @@ namespace
             app.reset();
             setMainCompFactoryForTests ({});
             MessageLoop::setStopHandlerForTests ({});
+
+           #if ! JUCE_WINDOWS
+            // JUCE leaves its lock files behind; this run's key is used by no one else.
+            juce::File ("/var/tmp").getChildFile (SingleInstance::lockName()).deleteFile();
+           #endif
         }
 
         DemoRunnerApplication::MainAppWindow& start()

@@ -16,6 +16,19 @@ namespace PlexaTest
         return doc;
     }
 
+    // A document with the full model and slot structure but no modes: enough for the slot and
+    // DAW bookkeeping of loads and restores, and cheap to write and parse.
+    inline juce::ValueTree skeletonDocument()
+    {
+        auto doc = makeDefaultStore().tree;
+
+        for (auto model : doc)
+            for (auto slot : model)
+                slot.removeAllChildren (nullptr);
+
+        return doc;
+    }
+
     // Puts the editor-wide values back to their start values before and after each test.
     class EditorValuesTest : public ::testing::Test
     {

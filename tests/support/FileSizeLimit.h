@@ -17,12 +17,12 @@ namespace PlexaTest
        #if ! JUCE_WINDOWS
         static constexpr bool available = true;
 
-        explicit ScopedFileSizeLimit (rlim_t bytes)
+        explicit ScopedFileSizeLimit (juce::int64 bytes)
         {
             getrlimit (RLIMIT_FSIZE, &previous);
             previousHandler = std::signal (SIGXFSZ, SIG_IGN);
             auto limited = previous;
-            limited.rlim_cur = bytes;
+            limited.rlim_cur = (rlim_t) bytes;
             setrlimit (RLIMIT_FSIZE, &limited);
         }
 
@@ -37,7 +37,7 @@ namespace PlexaTest
         void (*previousHandler) (int) = nullptr;
        #else
         static constexpr bool available = false;
-        explicit ScopedFileSizeLimit (long long) {}
+        explicit ScopedFileSizeLimit (juce::int64) {}
        #endif
     };
 }

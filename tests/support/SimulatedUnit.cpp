@@ -1,5 +1,7 @@
 #include "SimulatedUnit.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr juce::uint8 acknowledgement = 0x9A;
@@ -280,6 +282,12 @@ void SimulatedUnit::respond (int command, const Bytes& normalAnswer)
 
 void SimulatedUnit::send (const Bytes& bytes, int delayMs)
 {
+    if (toProgramAfter)
+    {
+        toProgramAfter (juce::MidiMessage (bytes.data(), (int) bytes.size()), juce::jmax (0, delayMs));
+        return;
+    }
+
     if (delayMs <= 0)
     {
         if (toProgram)

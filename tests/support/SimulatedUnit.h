@@ -55,6 +55,9 @@ public:
     // Where the unit's replies go (the program's input port).
     std::function<void (const juce::MidiMessage&)> toProgram;
 
+    // When set, every reply goes here with its delay instead, and the transport times it.
+    std::function<void (const juce::MidiMessage&, int delayMs)> toProgramAfter;
+
     // Called when a scripted unplug happens; the owner removes the unit's ports.
     std::function<void()> onUnplug;
 

@@ -3,6 +3,7 @@
 #include "VirtualClock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 struct VirtualMidiPorts::Device::Port
@@ -12,12 +13,15 @@ struct VirtualMidiPorts::Device::Port
     int number = 0;
     bool isInput = false;
 
+    std::atomic<bool> plugged { true };
+
     // Guarded by State::lock.
-    bool plugged = true;
     bool failOpen = false;
     int timesOpened = 0;
     int openNow = 0;
     std::vector<juce::MidiMessage> sent;
+
+    // Guarded by State::deliveryLock.
     juce::MidiInputCallback* callback = nullptr;
     bool started = false;
 };
@@ -33,9 +37,12 @@ struct VirtualMidiPorts::State
         juce::MidiMessage message;
     };
 
-    std::mutex lock;                 // everything below
+    // Three locks, so that the MIDI thread shares none with the message thread's listing and
+    // opening: a race between the program's threads is not hidden by a lock of the test ports.
+    std::mutex deliveryLock;         // held while a callback runs; starting, stopping and closing an input take it
+    std::mutex queueLock;            // the reply queue and the delivery state
     std::condition_variable changed;
-    std::mutex deliveryLock;         // held while a callback runs; closing an input takes it first
+    std::mutex lock;                 // the port lists and the ports' open state and logs
 
     std::deque<Pending> queue;       // ordered by due time, then by arrival
     juce::int64 released = std::numeric_limits<juce::int64>::max();
@@ -55,7 +62,7 @@ struct VirtualMidiPorts::State
 
     void deliverLoop()
     {
-        std::unique_lock<std::mutex> guard (lock);
+        std::unique_lock<std::mutex> guard (queueLock);
 
         for (;;)
         {
@@ -71,15 +78,8 @@ struct VirtualMidiPorts::State
 
             {
                 const std::lock_guard<std::mutex> delivery (deliveryLock);
-                juce::MidiInputCallback* callback = nullptr;
-                {
-                    const std::lock_guard<std::mutex> relock (lock);
-                    if (item.port->plugged && item.port->started)
-                        callback = item.port->callback;
-                }
-
-                if (callback != nullptr)
-                    callback->handleIncomingMidiMessage (nullptr, item.message);
+                if (item.port->plugged.load() && item.port->started && item.port->callback != nullptr)
+                    item.port->callback->handleIncomingMidiMessage (nullptr, item.message);
             }
 
             guard.lock();
@@ -101,23 +101,25 @@ namespace
 
         ~VirtualInput() override
         {
-            const std::lock_guard<std::mutex> delivery (state->deliveryLock);
+            {
+                const std::lock_guard<std::mutex> delivery (state->deliveryLock);
+                port->started = false;
+                port->callback = nullptr;
+            }
+
             const std::lock_guard<std::mutex> guard (state->lock);
-            port->started = false;
-            port->callback = nullptr;
             --port->openNow;
         }
 
         void start() override
         {
-            const std::lock_guard<std::mutex> guard (state->lock);
+            const std::lock_guard<std::mutex> delivery (state->deliveryLock);
             port->started = true;
         }
 
         void stop() override
         {
             const std::lock_guard<std::mutex> delivery (state->deliveryLock);
-            const std::lock_guard<std::mutex> guard (state->lock);
             port->started = false;
         }
 
@@ -191,7 +193,7 @@ VirtualMidiPorts::~VirtualMidiPorts()
         clock->removeAdvanceHook (clockHookId);
 
     {
-        const std::lock_guard<std::mutex> guard (state->lock);
+        const std::lock_guard<std::mutex> guard (state->queueLock);
         state->quitting = true;
         state->changed.notify_all();
     }
@@ -280,7 +282,7 @@ int VirtualMidiPorts::refusedSecondOpens() const
 
 void VirtualMidiPorts::releaseUpTo (juce::int64 now)
 {
-    std::unique_lock<std::mutex> guard (state->lock);
+    std::unique_lock<std::mutex> guard (state->queueLock);
     state->released = now;
     state->changed.notify_all();
     state->changed.wait (guard, [this] { return state->nothingDue(); });
@@ -288,7 +290,7 @@ void VirtualMidiPorts::releaseUpTo (juce::int64 now)
 
 void VirtualMidiPorts::waitUntilDelivered()
 {
-    std::unique_lock<std::mutex> guard (state->lock);
+    std::unique_lock<std::mutex> guard (state->queueLock);
     state->changed.wait (guard, [this] { return state->nothingDue(); });
 }
 
@@ -325,8 +327,11 @@ std::unique_ptr<NsTaldo::MidiInputDevice> VirtualMidiPorts::openInput (const juc
 
     ++port->openNow;
     ++port->timesOpened;
-    port->callback = &callback;
-    port->started = false;
+    {
+        const std::lock_guard<std::mutex> delivery (state->deliveryLock);
+        port->callback = &callback;
+        port->started = false;
+    }
     return std::make_unique<VirtualInput> (state, port);
 }
 
@@ -376,10 +381,11 @@ void VirtualMidiPorts::Device::reply (int port, const juce::MidiMessage& message
     const auto now = owner.clock != nullptr ? owner.clock->now() : juce::int64 { 0 };
     const auto due = now + delayMs;
 
-    const std::lock_guard<std::mutex> guard (state.lock);
+    const auto& target = inputs.at (static_cast<size_t> (port - 1));
+    const std::lock_guard<std::mutex> guard (state.queueLock);
     const auto later = std::upper_bound (state.queue.begin(), state.queue.end(), due,
                                          [] (juce::int64 t, const State::Pending& p) { return t < p.due; });
-    state.queue.insert (later, State::Pending { due, inputs.at (static_cast<size_t> (port - 1)), message });
+    state.queue.insert (later, State::Pending { due, target, message });
     state.changed.notify_all();
 }
 
@@ -411,5 +417,5 @@ void VirtualMidiPorts::Device::failInputOpen (int port, bool fails)
 bool VirtualMidiPorts::Device::isPlugged() const
 {
     const std::lock_guard<std::mutex> guard (owner.state->lock);
-    return ! inputs.empty() ? inputs.front()->plugged : (! outputs.empty() && outputs.front()->plugged);
+    return ! inputs.empty() ? inputs.front()->plugged.load() : (! outputs.empty() && outputs.front()->plugged.load());
 }

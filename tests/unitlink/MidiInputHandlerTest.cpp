@@ -205,8 +205,17 @@ TEST(LinkHost, CreatesItsStateAndNoHandler)
     EXPECT_EQ (findOpenOutputIndex ("x"), -1);
 }
 
-TEST_F(LinkHandler, RepliesArrivingDuringOpenCloseAndReplaceAreSafe)
+// The MIDI thread and the message thread share no lock of the test's here (no clock drives the
+// replies), so the thread sanitizer build sees every access of the program's own that is not ordered.
+TEST(LinkHandlerThreads, RepliesArrivingDuringOpenCloseAndReplaceAreSafe)
 {
+    PlexaTest::TempFolder folder;
+    VirtualClock clock;
+    VirtualMidiPorts ports;
+    Host host;
+    editorHost = &host;
+    const auto handler = [&host]() -> Host::MidiInputHandler& { return *host.midiHandler; };
+
     auto& main = ports.plug ("QUORLAX Taldo-M");
     auto& extender = ports.plug ("QUORLAX Taldo-X1");
 
@@ -241,4 +250,7 @@ TEST_F(LinkHandler, RepliesArrivingDuringOpenCloseAndReplaceAreSafe)
     chatter.join();
     ports.waitUntilDelivered();
     EXPECT_EQ (handler().openCount, 2);
+
+    host.midiHandler.reset();
+    editorHost = nullptr;
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace NsTaldo;
 
 namespace
@@ -267,4 +269,20 @@ TEST_F (LinkSlotEncoder, SignatureTakesTheDawOfTheCurrentModel)
     slotDawFlags[0] = { 1, 1, 0 };
     encodeSlotData (*document, 2);
     EXPECT_NE (slotSignatures[(size_t) slotTableIndex (2, 1)], before);
+}
+
+TEST_F (LinkSlotEncoder, ControlsWithoutARecordChangeNothing)
+{
+    setDaw (1, 1, 1);
+    slotChanged = { true, false, false };
+    encodeSlotData (*document, 1);
+    const auto image = packedSlotBlocks[0];
+    const auto signature = slotSignatures[0];
+
+    for (int id = 192; id <= 226; ++id)
+        set (control (1, 1, id), { { DocIds::valueType, "func" }, { DocIds::value, 0x55 } });
+
+    encodeSlotData (*document, 1);
+    EXPECT_EQ (packedSlotBlocks[0], image);
+    EXPECT_EQ (slotSignatures[0], signature);
 }

@@ -1,0 +1,262 @@
+// Costs of the mapping document: building it, copying it, writing and reading it as a mapping file
+// and as the user default. Each file operation runs beside its floor: the same bytes written and
+// read with plain file I/O (and, for the compressed settings file, zlib at JUCE's level).
+
+#include <benchmark/benchmark.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <fstream>
+
+#if defined (__GLIBC__)
+ #include <malloc.h>
+#endif
+
+#include "document/DocumentIds.h"
+#include "document/HostState.h"
+#include "document/MappingDocument.h"
+#include "document/MappingFiles.h"
+#include "shell/Platform.h"
+
+using namespace NsTaldo;
+
+namespace
+{
+    // Resident memory of this process in MB (Linux; 0 elsewhere).
+    double residentMegabytes()
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind ("VmRSS:", 0) == 0)
+                return std::stod (line.substr (6)) / 1024.0;
+
+        return 0.0;
+    }
+
+    // Heap bytes in use (glibc; 0 elsewhere).
+    double heapMegabytes()
+    {
+       #if defined (__GLIBC__)
+        const auto info = mallinfo2();
+        return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+       #else
+        return 0.0;
+       #endif
+    }
+
+    // A temporary folder for the settings and mapping files of the whole run.
+    struct BenchFolder
+    {
+        BenchFolder()
+        {
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-bench", {}, false);
+            folder.createDirectory();
+            Platform::setFolderOverrideForTests (folder);
+        }
+
+        ~BenchFolder()
+        {
+            Platform::setFolderOverrideForTests ({});
+            folder.deleteRecursively();
+        }
+
+        juce::File folder;
+    };
+
+    BenchFolder& benchFolder()
+    {
+        static BenchFolder f;
+        return f;
+    }
+
+    HostState& sharedHostState()
+    {
+        benchFolder();
+        static HostState hs;
+        return hs;
+    }
+
+    juce::MemoryBlock gzipped (const juce::MemoryBlock& data)
+    {
+        juce::MemoryOutputStream out;
+        {
+            juce::GZIPCompressorOutputStream zipped (out, 9);
+            zipped.write (data.getData(), data.getSize());
+        }
+        return out.getMemoryBlock();
+    }
+
+    void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+    {
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        out.write (bytes.getData(), bytes.getSize());
+        out.flush();
+    }
+}
+
+static void BM_FactoryDocumentResident (benchmark::State& state)
+{
+    const auto before = residentMegabytes();
+    const auto heapBefore = heapMegabytes();
+    std::unique_ptr<MappingDocument> doc;
+
+    for (auto _ : state)
+        doc = std::make_unique<MappingDocument>();
+
+    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["document_MB"] = residentMegabytes() - before;
+    state.counters["heap_MB"] = heapMegabytes() - heapBefore;
+}
+BENCHMARK (BM_FactoryDocumentResident)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+static void BM_BuildDefaultStore (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        MappingDocument doc (juce::ValueTree (DocIds::store));
+        doc.buildDefaultStore();
+        benchmark::DoNotOptimize (doc.tree.getNumChildren());
+    }
+}
+BENCHMARK (BM_BuildDefaultStore)->Unit (benchmark::kMillisecond);
+
+static void BM_NewMappingDocument (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        MappingDocument doc;
+        benchmark::DoNotOptimize (doc.tree.getNumChildren());
+    }
+}
+BENCHMARK (BM_NewMappingDocument)->Unit (benchmark::kMillisecond);
+
+static void BM_DeepCopy (benchmark::State& state)
+{
+    const MappingDocument doc;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (doc.tree.createCopy().getNumChildren());
+}
+BENCHMARK (BM_DeepCopy)->Unit (benchmark::kMillisecond);
+
+static void BM_SaveWholeDocument (benchmark::State& state)
+{
+    auto& hs = sharedHostState();
+    const auto file = benchFolder().folder.getChildFile ("bench.plexa");
+
+    for (auto _ : state)
+        if (saveMappingFile (hs, file, false).failed())
+            state.SkipWithError ("save failed");
+
+    state.SetBytesProcessed ((int64_t) state.iterations() * file.getSize());
+}
+BENCHMARK (BM_SaveWholeDocument)->Unit (benchmark::kMillisecond);
+
+static void BM_SaveWholeDocumentFloor (benchmark::State& state)
+{
+    auto& hs = sharedHostState();
+    const auto source = benchFolder().folder.getChildFile ("bench.plexa");
+    saveMappingFile (hs, source, false);
+    juce::MemoryBlock bytes;
+    source.loadFileAsData (bytes);
+    const auto file = benchFolder().folder.getChildFile ("floor.plexa");
+
+    for (auto _ : state)
+        writeBytes (file, bytes);
+
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) bytes.getSize());
+}
+BENCHMARK (BM_SaveWholeDocumentFloor)->Unit (benchmark::kMillisecond);
+
+static void BM_LoadWholeDocument (benchmark::State& state)
+{
+    auto& hs = sharedHostState();
+    const auto file = benchFolder().folder.getChildFile ("bench.plexa");
+    saveMappingFile (hs, file, false);
+
+    for (auto _ : state)
+        if (loadMappingFile (hs, file, false).failed())
+            state.SkipWithError ("load failed");
+
+    state.SetBytesProcessed ((int64_t) state.iterations() * file.getSize());
+}
+BENCHMARK (BM_LoadWholeDocument)->Unit (benchmark::kMillisecond);
+
+static void BM_LoadWholeDocumentFloor (benchmark::State& state)
+{
+    const auto file = benchFolder().folder.getChildFile ("bench.plexa");
+    saveMappingFile (sharedHostState(), file, false);
+
+    for (auto _ : state)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        benchmark::DoNotOptimize (bytes.getData());
+    }
+
+    state.SetBytesProcessed ((int64_t) state.iterations() * file.getSize());
+}
+BENCHMARK (BM_LoadWholeDocumentFloor)->Unit (benchmark::kMillisecond);
+
+static void BM_SaveState (benchmark::State& state)
+{
+    auto& hs = sharedHostState();
+
+    for (auto _ : state)
+        if (hs.saveState().failed())
+            state.SkipWithError ("save failed");
+
+    state.counters["file_KB"] = (double) hs.getSettingsFile()->getFile().getSize() / 1024.0;
+}
+BENCHMARK (BM_SaveState)->Unit (benchmark::kMillisecond);
+
+static void BM_SaveStateFloor (benchmark::State& state)
+{
+    // The same XML text, compressed with zlib at the same level and written in one go.
+    auto& hs = sharedHostState();
+    const auto text = hs.state.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto file = benchFolder().folder.getChildFile ("floor.conf");
+
+    for (auto _ : state)
+        writeBytes (file, gzipped (bytes));
+}
+BENCHMARK (BM_SaveStateFloor)->Unit (benchmark::kMillisecond);
+
+static void BM_RestoreStateAtStartUp (benchmark::State& state)
+{
+    // Re-reads the settings file each time, as a start does, then restores from it.
+    auto& hs = sharedHostState();
+    hs.saveState();
+    auto* settings = hs.getSettingsFile();
+
+    for (auto _ : state)
+    {
+        settings->reload();
+        hs.restoreState (true);
+    }
+}
+BENCHMARK (BM_RestoreStateAtStartUp)->Unit (benchmark::kMillisecond);
+
+static void BM_RestoreStateFloor (benchmark::State& state)
+{
+    auto& hs = sharedHostState();
+    hs.saveState();
+    const auto file = hs.getSettingsFile()->getFile();
+
+    for (auto _ : state)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        juce::MemoryInputStream in (bytes, false);
+        in.skipNextBytes (4);
+        juce::GZIPDecompressorInputStream unzipped (in);
+        juce::MemoryBlock plain;
+        unzipped.readIntoMemoryBlock (plain);
+        benchmark::DoNotOptimize (plain.getData());
+    }
+}
+BENCHMARK (BM_RestoreStateFloor)->Unit (benchmark::kMillisecond);

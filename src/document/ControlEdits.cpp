@@ -1,0 +1,61 @@
+#include "document/ControlEdits.h"
+#include "document/ActionKind.h"
+#include "document/DocumentIds.h"
+#include "document/Vocabularies.h"
+
+namespace NsTaldo
+{
+    void clearControlMapping (juce::ValueTree control)
+    {
+        if (! control.isValid())
+            return;
+
+        // "nil" and unknown texts parse as a function and lose their label like one.
+        const ActionKind kind (control.getProperty (DocIds::valueType).toString());
+
+        if (kind != ActionKind::midi && kind != ActionKind::null)
+            control.setProperty (DocIds::name, juce::String(), nullptr);
+
+        // The texts are the vocabulary's own strings, shared by every control instead of copied.
+        control.setProperty (DocIds::valueType, actionKindName (ActionKind::null), nullptr);
+        control.setProperty (DocIds::value, 0, nullptr);
+        control.setProperty (DocIds::ctrl, 0, nullptr);
+        control.setProperty (DocIds::shift, 0, nullptr);
+        control.setProperty (DocIds::alt, 0, nullptr);
+        control.setProperty (DocIds::cmd, 0, nullptr);
+        control.setProperty (DocIds::key, 0, nullptr);
+        control.setProperty (DocIds::keyName, juce::String(), nullptr);
+        control.setProperty (DocIds::type, untouchedValueType(), nullptr);
+        control.setProperty (DocIds::chan, 0, nullptr);
+        control.setProperty (DocIds::rotate, 0, nullptr);
+        control.setProperty (DocIds::val1, -1, nullptr);
+        control.setProperty (DocIds::val2, -1, nullptr);
+    }
+
+    void copyControlMapping (const juce::ValueTree& source, juce::ValueTree target)
+    {
+        if (! source.isValid() || ! target.isValid())
+            return;
+
+        const auto ownId = target.getProperty (DocIds::id);
+        target.copyPropertiesFrom (source, nullptr);
+        target.setProperty (DocIds::id, ownId, nullptr);
+    }
+
+    void swapControlMappings (juce::ValueTree first, juce::ValueTree second)
+    {
+        if (! first.isValid() || ! second.isValid() || first == second)
+            return;
+
+        const auto savedFirst = first.createCopy();
+        copyControlMapping (second, first);
+        copyControlMapping (savedFirst, second);
+    }
+
+    void swapControlMappings (const MappingDocument& document, int firstControlId, int secondControlId)
+    {
+        const auto slot = document.getCurrentSlot();
+        swapControlMappings (document.getControlTree (firstControlId, slot, -1),
+                             document.getControlTree (secondControlId, slot, -1));
+    }
+}

@@ -1,0 +1,239 @@
+#include "document/TreeXmlWriter.h"
+
+namespace NsTaldo::TreeXmlWriter
+{
+    namespace
+    {
+        // The characters JUCE's XML writer leaves as they are; every other one is escaped.
+        constexpr bool isPlainXmlChar (juce::uint32 c) noexcept
+        {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' || c == '-' || c == '('
+                || c == ')' || c == '_' || c == '+' || c == '=' || c == '?' || c == '!' || c == '$'
+                || c == '#' || c == '@' || c == '[' || c == ']' || c == '/' || c == '|' || c == '*'
+                || c == '%' || c == '~' || c == '{' || c == '}' || c == '\'' || c == '\\';
+        }
+
+        class Writer
+        {
+        public:
+            Writer (const juce::XmlElement::TextFormat& f) : format (f) {}
+
+            void writeDocument (const juce::ValueTree& tree)
+            {
+                const bool lines = format.newLineChars != nullptr;
+
+                if (format.customHeader.isNotEmpty())
+                {
+                    append (format.customHeader);
+                    endHeaderLine (lines, true);
+                }
+                else if (format.addDefaultHeader)
+                {
+                    append ("<?xml version=\"1.0\" encoding=\"");
+                    append (format.customEncoding.isNotEmpty() ? format.customEncoding : juce::String ("UTF-8"));
+                    append ("\"?>");
+                    endHeaderLine (lines, true);
+                }
+
+                if (format.dtd.isNotEmpty())
+                {
+                    append (format.dtd);
+                    endHeaderLine (lines, false);
+                }
+
+                writeElement (tree, lines ? 0 : -1);
+
+                if (lines)
+                    append (format.newLineChars);
+            }
+
+            std::string text;
+
+        private:
+            const juce::XmlElement::TextFormat& format;
+
+            void append (const char* s)                { text.append (s); }
+            void append (const juce::String& s)        { text.append (s.toRawUTF8(), s.getNumBytesAsUTF8()); }
+            void spaces (int n)                        { text.append ((size_t) juce::jmax (0, n), ' '); }
+
+            void endHeaderLine (bool lines, bool twice)
+            {
+                if (! lines)
+                {
+                    text.push_back (' ');
+                    return;
+                }
+
+                append (format.newLineChars);
+
+                if (twice)
+                    append (format.newLineChars);
+            }
+
+            void appendEscaped (const juce::String& s)
+            {
+                for (auto p = s.getCharPointer();;)
+                {
+                    const auto c = (juce::uint32) p.getAndAdvance();
+
+                    if (c == 0)
+                        return;
+
+                    if (isPlainXmlChar (c))
+                    {
+                        text.push_back ((char) c);
+                        continue;
+                    }
+
+                    switch (c)
+                    {
+                        case '&': append ("&amp;"); break;
+                        case '"': append ("&quot;"); break;
+                        case '>': append ("&gt;"); break;
+                        case '<': append ("&lt;"); break;
+                        default:
+                            append ("&#");
+                            append (juce::String ((int) c));
+                            text.push_back (';');
+                            break;
+                    }
+                }
+            }
+
+            void appendValue (const juce::var& v)
+            {
+                if (v.isInt())
+                {
+                    char digits[16];
+                    const auto n = std::snprintf (digits, sizeof (digits), "%d", static_cast<int> (v));
+                    text.append (digits, (size_t) n);
+                }
+                else
+                {
+                    appendEscaped (v.toString());
+                }
+            }
+
+            void appendAttribute (const juce::Identifier& name, const juce::var& v)
+            {
+                text.push_back (' ');
+
+                // Binary values go out as JUCE writes them: the name marked "base64:", the value encoded.
+                if (auto* block = v.getBinaryData())
+                {
+                    append ("base64:");
+                    append (name.toString());
+                    append ("=\"");
+                    appendEscaped (block->toBase64Encoding());
+                }
+                else
+                {
+                    append (name.toString());
+                    append ("=\"");
+                    appendValue (v);
+                }
+
+                text.push_back ('"');
+            }
+
+            void writeElement (const juce::ValueTree& tree, int indent)
+            {
+                spaces (indent);
+                text.push_back ('<');
+                const auto tag = tree.getType().toString();
+                append (tag);
+
+                const auto attributeIndent = indent + tag.length() + 1;
+                int lineLength = 0;
+
+                for (int i = 0; i < tree.getNumProperties(); ++i)
+                {
+                    if (lineLength > format.lineWrapLength && indent >= 0)
+                    {
+                        append (format.newLineChars);
+                        spaces (attributeIndent);
+                        lineLength = 0;
+                    }
+
+                    const auto start = text.size();
+                    const auto name = tree.getPropertyName (i);
+                    appendAttribute (name, tree.getProperty (name));
+                    lineLength += (int) (text.size() - start);
+                }
+
+                if (tree.getNumChildren() == 0)
+                {
+                    append ("/>");
+                    return;
+                }
+
+                text.push_back ('>');
+
+                for (const auto& child : tree)
+                {
+                    if (indent >= 0)
+                        append (format.newLineChars);
+
+                    writeElement (child, indent >= 0 ? indent + 2 : -1);
+                }
+
+                if (indent >= 0)
+                {
+                    append (format.newLineChars);
+                    spaces (indent);
+                }
+
+                append ("</");
+                append (tag);
+                text.push_back ('>');
+            }
+        };
+
+        std::string render (const juce::ValueTree& tree, const juce::XmlElement::TextFormat& format)
+        {
+            Writer writer (format);
+            writer.writeDocument (tree);
+            return std::move (writer.text);
+        }
+    }
+
+    juce::MemoryBlock toUtf8 (const juce::ValueTree& tree, const juce::XmlElement::TextFormat& format)
+    {
+        const auto text = render (tree, format);
+        return { text.data(), text.size() };
+    }
+
+    juce::String toString (const juce::ValueTree& tree, const juce::XmlElement::TextFormat& format)
+    {
+        const auto text = render (tree, format);
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    }
+
+    bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format)
+    {
+        const auto text = render (tree, format);
+        juce::TemporaryFile temp (file);
+
+        {
+            juce::FileOutputStream out (temp.getFile());
+
+            if (! out.openedOk())
+                return false;
+
+            if (! out.write (text.data(), text.size()))
+                return false;
+
+            out.flush();
+
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        // A write cut short without an error (the last one on a full disk) shows in the size.
+        if (temp.getFile().getSize() != (juce::int64) text.size())
+            return false;
+
+        return temp.overwriteTargetFileWithTemporary();
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace NsTaldo::TreeXmlWriter
+{
+    // The XML text of a tree, byte for byte what juce::XmlElement writes for the tree's createXml(),
+    // made straight from the tree without building the XmlElement copy of its 97,632 controls.
+    juce::MemoryBlock toUtf8 (const juce::ValueTree& tree, const juce::XmlElement::TextFormat& format);
+    juce::String toString (const juce::ValueTree& tree, const juce::XmlElement::TextFormat& format);
+
+    // Writes the text into a temporary file beside the target, then replaces the target with it;
+    // when any write fails the target stays as it was and the result is false.
+    bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format);
+}

@@ -1,0 +1,107 @@
+#include "unitlink/Host.h"
+
+#include "document/EditorValues.h"
+#include "unitlink/LinkState.h"
+#include "unitlink/MidiInputHandler.h"
+#include "unitlink/PortFilters.h"
+#include "unitlink/ProductRegistry.h"
+#include "unitlink/UnitMessages.h"
+#include "unitlink/UnitReplies.h"
+#include "unitlink/Wait.h"
+
+namespace NsTaldo
+{
+    namespace
+    {
+        // The value a unit expects with a short command, from what the units reported last.
+        bool commandValue (int command, bool toExtenders, int& value)
+        {
+            using namespace UnitMessages;
+
+            switch (command)
+            {
+                case slotSwitch:
+                {
+                    const auto slot = unitReportedSlot.load (std::memory_order_acquire);
+                    const auto daw = (slot >= 1 && slot <= 3) ? slotDawNumbers[(size_t) slot - 1] : 0;
+                    value = (slot << 5) | daw;
+                    return true;
+                }
+
+                case faderLock:
+                {
+                    if (! toExtenders)
+                        return false;
+
+                    const auto slot = faderLockSlot.load (std::memory_order_acquire);
+                    const auto unlocked = (slot >= 1 && slot <= 3) && faderUnlocked[(size_t) slot - 1].load();
+                    value = (slot << 5) | (unlocked ? 1 : 0);
+                    return true;
+                }
+
+                case store:
+                    value = 1;
+                    return true;
+
+                default:
+                    return false;
+            }
+        }
+    }
+
+    bool Host::sendCommandToPorts (const std::function<bool (int)>& filter, int command, int value)
+    {
+        const auto wake = UnitMessages::wakeMessage();
+        const auto message = UnitMessages::commandMessage (command, value);
+
+        // The pairs are looked up afresh for each one: a wait may close or replace them.
+        for (size_t i = 0;; ++i)
+        {
+            const auto handler = midiHandler;
+
+            if (handler == nullptr || i >= handler->outputs.size())
+                break;
+
+            const auto output = handler->outputs[i];
+
+            if (! filter (productIdFromPortName (output->getName()).get()))
+                continue;
+
+            if (sendInProgress)
+                return false;
+
+            output->sendMessageNow (wake);
+
+            if (command == UnitMessages::handshake)
+            {
+                output->sendMessageNow (wake);
+                waitMs (1);
+            }
+
+            output->sendMessageNow (message);
+            waitMs (1);
+        }
+
+        return true;
+    }
+
+    bool Host::sendExtenderCommand (int command)
+    {
+        int value = 0;
+
+        if (! commandValue (command, true, value))
+            return true;
+
+        return sendCommandToPorts (extenderFilter, command, value);
+    }
+
+    bool Host::sendMainUnitCommand (int command)
+    {
+        int value = 0;
+
+        if (! commandValue (command, false, value))
+            return true;
+
+        return sendCommandToPorts (mainUnitFilter, command, value);
+    }
+}

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "document/ControlEdits.h"
+#include "document/DocumentIds.h"
+#include "support/DocumentFixtures.h"
+
+using namespace NsTaldo;
+
+namespace
+{
+    juce::ValueTree makeControl (int id, const char* valueType, const char* name)
+    {
+        juce::ValueTree control (DocIds::ctl);
+        control.setProperty (DocIds::id, id, nullptr);
+        control.setProperty (DocIds::kind, "button", nullptr);
+        control.setProperty (DocIds::valueType, valueType, nullptr);
+        control.setProperty (DocIds::value, 12, nullptr);
+        control.setProperty (DocIds::name, name, nullptr);
+        return control;
+    }
+}
+
+TEST (ClearControlMapping, KeepsTheLabelOnlyOfMidiAndEmptyActions)
+{
+    const struct { const char* valueType; bool keepsName; } cases[] = {
+        { "midi", true }, { "null", true }, { "func", false }, { "hotkey", false }, { "mouse", false },
+        { "hui", false }, { "nil", false }, { "Midi", false }, { "  midi ", true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.valueType);
+        auto control = makeControl (40, c.valueType, "Label");
+        clearControlMapping (control);
+        EXPECT_EQ (control[DocIds::name].toString(), c.keepsName ? "Label" : "");
+    }
+}
+
+TEST (ClearControlMapping, LeavesAControlThatDoesNothing)
+{
+    auto control = makeControl (40, "hotkey", "Undo");
+    control.setProperty (DocIds::lockBy, 2, nullptr);
+    control.setProperty (DocIds::diyNameQ, 1, nullptr);
+    control.setProperty (DocIds::ctrl, 1, nullptr);
+    control.setProperty (DocIds::key, 29, nullptr);
+    control.setProperty (DocIds::keyName, "Z", nullptr);
+
+    clearControlMapping (control);
+
+    const std::pair<const char*, juce::var> expected[] = {
+        { "id", 40 }, { "kind", "button" }, { "valueType", "null" }, { "value", 0 }, { "name", "" },
+        { "ctrl", 0 }, { "shift", 0 }, { "alt", 0 }, { "cmd", 0 }, { "key", 0 }, { "keyName", "" },
+        { "type", "nil" }, { "chan", 0 }, { "rotate", 0 }, { "val1", -1 }, { "val2", -1 },
+        { "lockBy", 2 }, { "diyNameQ", 1 },
+    };
+    for (auto& [property, value] : expected)
+        EXPECT_TRUE (control[property] == value) << property;
+    EXPECT_EQ (control.getNumProperties(), (int) std::size (expected));
+
+    // An invalid handle is left alone.
+    clearControlMapping (juce::ValueTree());
+}
+
+TEST (CopyControlMapping, TargetTakesEverythingButItsId)
+{
+    auto source = makeControl (50, "midi", "Send");
+    source.setProperty (DocIds::chan, 3, nullptr);
+    auto target = makeControl (60, "func", "Old");
+    target.setProperty (DocIds::diyNameQ, 1, nullptr);
+
+    copyControlMapping (source, target);
+
+    EXPECT_EQ ((int) target[DocIds::id], 60);
+    EXPECT_EQ (target[DocIds::name].toString(), "Send");
+    EXPECT_EQ ((int) target[DocIds::chan], 3);
+    EXPECT_FALSE (target.hasProperty (DocIds::diyNameQ));
+    EXPECT_EQ ((int) source[DocIds::id], 50);
+
+    // Nothing happens with an invalid source.
+    copyControlMapping (juce::ValueTree(), target);
+    EXPECT_EQ (target[DocIds::name].toString(), "Send");
+}
+
+class SwapControlMappings : public PlexaTest::EditorValuesTest {};
+
+TEST_F (SwapControlMappings, ExchangesTwoControlsOfTheCurrentSlotAndSwappingBackRestoresThem)
+{
+    auto document = PlexaTest::makeDefaultStore();
+    document.tree.setProperty (DocIds::current, 2, nullptr);
+    auto model = document.tree.getChild (1);
+    model.setProperty (DocIds::current, 3, nullptr);
+    model.getChild (2).setProperty (DocIds::current, 7, nullptr);
+
+    auto a = document.getControlTree (40, 3, 2);
+    auto b = document.getControlTree (90, 3, 2);
+    a.setProperty (DocIds::valueType, "hotkey", nullptr);
+    a.setProperty (DocIds::name, "Undo", nullptr);
+    b.setProperty (DocIds::valueType, "midi", nullptr);
+    b.setProperty (DocIds::chan, 5, nullptr);
+    const auto before = document.tree.createCopy();
+
+    swapControlMappings (document, 40, 90);
+
+    EXPECT_EQ ((int) a[DocIds::id], 40);
+    EXPECT_EQ ((int) b[DocIds::id], 90);
+    EXPECT_EQ (a[DocIds::valueType].toString(), "midi");
+    EXPECT_EQ ((int) a[DocIds::chan], 5);
+    EXPECT_EQ (b[DocIds::name].toString(), "Undo");
+    EXPECT_FALSE (b.hasProperty (DocIds::chan));
+
+    swapControlMappings (document, 40, 90);
+    EXPECT_TRUE (document.tree.isEquivalentTo (before));
+}
+
+TEST_F (SwapControlMappings, ChangesNothingWithoutACurrentSlot)
+{
+    auto document = PlexaTest::makeDefaultStore();
+    document.tree.getChild (0).removeProperty (DocIds::current, nullptr);
+    document.getControlTree (40, 1, 1).setProperty (DocIds::name, "A", nullptr);
+    const auto before = document.tree.createCopy();
+
+    swapControlMappings (document, 40, 41);
+    EXPECT_TRUE (document.tree.isEquivalentTo (before));
+}

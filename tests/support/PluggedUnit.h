@@ -1,0 +1,23 @@
+#pragma once
+
+#include "support/SimulatedUnit.h"
+#include "support/VirtualMidiPorts.h"
+
+// A simulated unit plugged into the virtual ports: what the program sends to the unit's link port
+// (port 4) reaches the unit, and its replies come back on the same port's input, timed by the
+// ports' clock. A scripted unplug takes the unit's ports away.
+class PluggedUnit final
+{
+public:
+    PluggedUnit (VirtualMidiPorts& ports, const juce::String& deviceName, int productId);
+
+    SimulatedUnit unit;
+    VirtualMidiPorts::Device& device;
+
+    static constexpr int linkPort = 4;
+
+    juce::MidiDeviceInfo linkOutput() const { return device.outputInfo (linkPort); }
+
+    // Everything sent to the link port so far, as bytes.
+    std::vector<SimulatedUnit::Bytes> sentBytes() const;
+};
