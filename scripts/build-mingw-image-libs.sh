@@ -56,7 +56,10 @@ fetch_source() {
 }
 fetch_source libpng1.6 "$png_version"
 fetch_source libjpeg-turbo "$jpeg_version"
-(cd "$dir/src" && for dsc in *.dsc; do dpkg-source -q -x "$dsc" >/dev/null; done)
+# (The uploaders' signatures on the descriptions cannot be checked without their keys; dpkg-source
+# says so in its log. The descriptions themselves came through apt's signed index.)
+(cd "$dir/src" && for dsc in *.dsc; do dpkg-source -x "$dsc" >>"$dir/unpack.log" 2>&1 ||
+    { cat "$dir/unpack.log" >&2; exit 1; }; done)
 
 png_src="$dir/src/libpng1.6-$png_version"
 jpeg_src="$dir/src/libjpeg-turbo-$jpeg_version"
