@@ -19,7 +19,7 @@ cmake --build "$PLEXA_ROOT/build/linux" -j "$PLEXA_JOBS"
 run_ctest "$PLEXA_ROOT/build/linux"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-configure_build "$PLEXA_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DPLEXA_WERROR=ON \
+configure_build "$PLEXA_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DPLEXA_WERROR=ON \
     -DPLEXA_SANITIZE=address,undefined -DPLEXA_BUILD_BENCH=OFF
 cmake --build "$PLEXA_ROOT/build/asan" -j "$PLEXA_JOBS"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$PLEXA_ROOT/build/asan"
