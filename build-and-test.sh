@@ -20,13 +20,13 @@ run_ctest "$PLEXA_ROOT/build/linux"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 configure_build "$PLEXA_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DPLEXA_WERROR=ON \
-    -DPLEXA_SANITIZE=address,undefined -DPLEXA_BUILD_BENCH=OFF
+    -DPLEXA_SANITIZE=address,undefined -DPLEXA_BUILD_BENCH=OFF -DPLEXA_TEST_TIMEOUT=900
 cmake --build "$PLEXA_ROOT/build/asan" -j "$PLEXA_JOBS"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$PLEXA_ROOT/build/asan"
 
 echo "== ThreadSanitizer build of the unit-link tests"
 configure_build "$PLEXA_ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_WERROR=ON \
-    -DPLEXA_SANITIZE=thread -DPLEXA_BUILD_BENCH=OFF -DPLEXA_BUILD_APP=OFF
+    -DPLEXA_SANITIZE=thread -DPLEXA_BUILD_BENCH=OFF -DPLEXA_BUILD_APP=OFF -DPLEXA_TEST_TIMEOUT=600
 cmake --build "$PLEXA_ROOT/build/tsan" -j "$PLEXA_JOBS"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$PLEXA_ROOT/build/tsan" -R '^Link'
 
