@@ -1,5 +1,7 @@
 #include "unitlink/Wait.h"
 
+#include "shell/MessageLoop.h"
+
 #include <atomic>
 #include <cmath>
 #include <juce_events/juce_events.h>
@@ -40,6 +42,9 @@ namespace NsTaldo
         constexpr int sliceMs = 100;
         auto remaining = static_cast<int> (std::roundf (ms));
         auto& runner = messageLoopRunner();
+
+        // Lets a quit request that arrives during the wait know that code is running under it.
+        const MessageLoop::ScopedNestedLoop nestedLoop;
 
         while (remaining > sliceMs)
         {

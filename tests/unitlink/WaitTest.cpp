@@ -1,3 +1,4 @@
+#include "shell/MessageLoop.h"
 #include "support/VirtualClock.h"
 #include "unitlink/Wait.h"
 
@@ -79,4 +80,16 @@ TEST(LinkWait, AdvanceHooksSeeTheNewTimeBeforeMessagesRun)
     NsTaldo::waitMs (5);
 
     EXPECT_EQ (hookTimes, (std::vector<juce::int64> { 100, 200, 250 }));
+}
+
+TEST(LinkWait, AWaitCountsAsANestedMessageLoop)
+{
+    VirtualClock clock;
+    bool nestedDuringWait = false;
+    juce::MessageManager::callAsync ([&] { nestedDuringWait = MessageLoop::isInsideNestedLoop(); });
+
+    EXPECT_FALSE (MessageLoop::isInsideNestedLoop());
+    NsTaldo::waitMs (2);
+    EXPECT_TRUE (nestedDuringWait);
+    EXPECT_FALSE (MessageLoop::isInsideNestedLoop());
 }
