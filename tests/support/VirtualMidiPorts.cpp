@@ -55,6 +55,30 @@ struct VirtualMidiPorts::State
     std::vector<std::shared_ptr<Port>> pluggedInputs, pluggedOutputs;
     std::map<const Device*, std::function<void (int, const juce::MidiMessage&)>> sentHooks;
 
+    // Marks a plugged port of the given direction as open, as a system that refuses a second open
+    // of a port does; null when it cannot be opened. The caller holds `lock`.
+    std::shared_ptr<Port> claimPort (const juce::String& identifier, bool input)
+    {
+        const auto found = byIdentifier.find (identifier);
+
+        if (found == byIdentifier.end() || found->second->isInput != input)
+            return nullptr;
+
+        auto& port = found->second;
+        if (! port->plugged || port->failOpen)
+            return nullptr;
+
+        if (port->openNow > 0)
+        {
+            ++refusedOpens;
+            return nullptr;
+        }
+
+        ++port->openNow;
+        ++port->timesOpened;
+        return port;
+    }
+
     bool nothingDue() const
     {
         return ! delivering && (queue.empty() || queue.front().due > released);
@@ -310,23 +334,11 @@ std::unique_ptr<NsTaldo::MidiInputDevice> VirtualMidiPorts::openInput (const juc
                                                                       juce::MidiInputCallback& callback)
 {
     const std::lock_guard<std::mutex> guard (state->lock);
-    const auto found = state->byIdentifier.find (identifier);
+    auto port = state->claimPort (identifier, true);
 
-    if (found == state->byIdentifier.end() || ! found->second->isInput)
+    if (port == nullptr)
         return nullptr;
 
-    auto& port = found->second;
-    if (! port->plugged || port->failOpen)
-        return nullptr;
-
-    if (port->openNow > 0)
-    {
-        ++state->refusedOpens;
-        return nullptr;
-    }
-
-    ++port->openNow;
-    ++port->timesOpened;
     {
         const std::lock_guard<std::mutex> delivery (state->deliveryLock);
         port->callback = &callback;
@@ -338,23 +350,11 @@ std::unique_ptr<NsTaldo::MidiInputDevice> VirtualMidiPorts::openInput (const juc
 std::unique_ptr<NsTaldo::MidiOutputDevice> VirtualMidiPorts::openOutput (const juce::String& identifier)
 {
     const std::lock_guard<std::mutex> guard (state->lock);
-    const auto found = state->byIdentifier.find (identifier);
+    auto port = state->claimPort (identifier, false);
 
-    if (found == state->byIdentifier.end() || found->second->isInput)
+    if (port == nullptr)
         return nullptr;
 
-    auto& port = found->second;
-    if (! port->plugged || port->failOpen)
-        return nullptr;
-
-    if (port->openNow > 0)
-    {
-        ++state->refusedOpens;
-        return nullptr;
-    }
-
-    ++port->openNow;
-    ++port->timesOpened;
     return std::make_unique<VirtualOutput> (state, port);
 }
 

@@ -1,6 +1,7 @@
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "document/HostState.h"
+#include "support/UnitCommandLists.h"
 #include "support/PluggedUnit.h"
 #include "support/TempFolder.h"
 #include "support/UnitLinkFixture.h"
@@ -18,13 +19,12 @@
 #include <juce_events/juce_events.h>
 
 using namespace NsTaldo;
+using namespace PlexaTest;
 using Behaviour = SimulatedUnit::Behaviour;
 using Bytes = SimulatedUnit::Bytes;
 
 namespace
 {
-    constexpr int wake = 0xEF;
-
     std::vector<int> commandsOf (const std::vector<Bytes>& messages)
     {
         std::vector<int> commands;
@@ -33,31 +33,6 @@ namespace
             commands.push_back (m.size() > 6 ? m[5] : (m[0] == 0xEF ? wake : m[1]));
 
         return commands;
-    }
-
-    std::vector<int> slotCommands (bool mainUnit)
-    {
-        std::vector<int> commands;
-
-        if (mainUnit)
-            commands.insert (commands.end(), { wake, 0x2C });
-
-        commands.insert (commands.end(), 8, 0x25);
-
-        if (mainUnit)
-            for (int i = 0; i < 10; ++i)
-                commands.insert (commands.end(), { wake, 0x26 });
-
-        commands.insert (commands.end(), { wake, 0x2E });
-        return commands;
-    }
-
-    std::vector<int> concat (std::initializer_list<std::vector<int>> parts)
-    {
-        std::vector<int> all;
-        for (const auto& part : parts)
-            all.insert (all.end(), part.begin(), part.end());
-        return all;
     }
 
     // The Host on virtual ports and a virtual clock, with one Taldo-M plugged in, its port pairs

@@ -1,3 +1,4 @@
+#include "support/UnitCommandLists.h"
 #include "support/SimulatedUnit.h"
 #include "support/UnitLinkFixture.h"
 #include "support/VirtualClock.h"
@@ -8,40 +9,11 @@
 #include <gtest/gtest.h>
 
 using namespace NsTaldo;
+using namespace PlexaTest;
 using Behaviour = SimulatedUnit::Behaviour;
 
 namespace
 {
-    constexpr int wake = 0xEF;
-
-    // The commands a unit receives for one slot.
-    std::vector<int> slotCommands (bool mainUnit)
-    {
-        std::vector<int> commands;
-
-        if (mainUnit)
-            commands.insert (commands.end(), { wake, 0x2C });
-
-        commands.insert (commands.end(), 8, 0x25);
-
-        if (mainUnit)
-            for (int i = 0; i < 10; ++i)
-                commands.insert (commands.end(), { wake, 0x26 });
-
-        commands.insert (commands.end(), { wake, 0x2E });
-        return commands;
-    }
-
-    std::vector<int> concat (std::initializer_list<std::vector<int>> parts)
-    {
-        std::vector<int> all;
-
-        for (const auto& part : parts)
-            all.insert (all.end(), part.begin(), part.end());
-
-        return all;
-    }
-
     const std::vector<int> query { 0x24 };
     const std::vector<int> slotSwitch { wake, 0x22 };
     const std::vector<int> commitOnly { 0x27 };
