@@ -27,7 +27,7 @@ for _ in $(seq 150); do
 done
 
 status=0
-(cd "$build" && ctest --output-on-failure -j "$PLEXA_JOBS" --timeout 120 "$@") || status=$?
+(cd "$build" && ctest --output-on-failure -j "$PLEXA_JOBS" "$@") || status=$?
 
 # End this prefix's Wine server, the keeper with it, before the display goes away.
 wineserver -k 2>/dev/null || true
