@@ -201,6 +201,29 @@ static void BM_LoadWholeDocumentFloor (benchmark::State& state)
 }
 BENCHMARK (BM_LoadWholeDocumentFloor)->Unit (benchmark::kMillisecond);
 
+// The two halves of a load: JUCE's XML parser, then the tree made from its elements.
+static void BM_LoadParseXmlOnly (benchmark::State& state)
+{
+    const auto file = benchFolder().folder.getChildFile ("bench.plexa");
+    saveMappingFile (sharedHostState(), file, false);
+    const auto text = file.loadFileAsString();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (juce::XmlDocument::parse (text).get());
+}
+BENCHMARK (BM_LoadParseXmlOnly)->Unit (benchmark::kMillisecond);
+
+static void BM_LoadTreeFromXmlOnly (benchmark::State& state)
+{
+    const auto file = benchFolder().folder.getChildFile ("bench.plexa");
+    saveMappingFile (sharedHostState(), file, false);
+    const auto xml = juce::XmlDocument::parse (file.loadFileAsString());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (juce::ValueTree::fromXml (*xml).getNumChildren());
+}
+BENCHMARK (BM_LoadTreeFromXmlOnly)->Unit (benchmark::kMillisecond);
+
 static void BM_SaveState (benchmark::State& state)
 {
     auto& hs = sharedHostState();

@@ -11,40 +11,40 @@ namespace NsTaldo
         {
             return static_cast<int> (tree.getProperty (name, fallback));
         }
+    }
 
-        juce::ValueTree buildDefaultMode (int daw)
+    juce::ValueTree MappingDocument::createDefaultMode (int daw)
+    {
+        const bool notProTools = daw != proToolsDaw;
+
+        // The three kind texts are shared by every control instead of being copied into each.
+        const juce::String kindNames[] { controlKindName (knobKindCode),
+                                         controlKindName (faderKindCode),
+                                         controlKindName (buttonKindCode) };
+        const juce::var untouched (untouchedValueType());
+        const juce::var zero (0);
+        const juce::var emptyName (juce::String{});
+
+        juce::ValueTree mode (DocIds::mode);
+        mode.setProperty (DocIds::id, daw, nullptr);
+        mode.setProperty (DocIds::mode, dawId (daw), nullptr);
+
+        for (int c = 1; c <= controlCount; ++c)
         {
-            const bool notProTools = daw != proToolsDaw;
+            juce::ValueTree control (DocIds::ctl);
+            control.setProperty (DocIds::id, c, nullptr);
+            control.setProperty (DocIds::kind, kindNames[controlKindCode (c, notProTools) - knobKindCode], nullptr);
+            control.setProperty (DocIds::valueType, untouched, nullptr);
+            control.setProperty (DocIds::value, zero, nullptr);
+            control.setProperty (DocIds::name, emptyName, nullptr);
 
-            // The three kind texts are shared by every control instead of being copied into each.
-            const juce::String kindNames[] { controlKindName (knobKindCode),
-                                             controlKindName (faderKindCode),
-                                             controlKindName (buttonKindCode) };
-            const juce::var untouched (untouchedValueType());
-            const juce::var zero (0);
-            const juce::var emptyName (juce::String{});
+            if (c >= firstProgrammableButton && c <= lastProgrammableButton)
+                control.setProperty (DocIds::lockBy, zero, nullptr);
 
-            juce::ValueTree mode (DocIds::mode);
-            mode.setProperty (DocIds::id, daw, nullptr);
-            mode.setProperty (DocIds::mode, dawId (daw), nullptr);
-
-            for (int c = 1; c <= controlCount; ++c)
-            {
-                juce::ValueTree control (DocIds::ctl);
-                control.setProperty (DocIds::id, c, nullptr);
-                control.setProperty (DocIds::kind, kindNames[controlKindCode (c, notProTools) - knobKindCode], nullptr);
-                control.setProperty (DocIds::valueType, untouched, nullptr);
-                control.setProperty (DocIds::value, zero, nullptr);
-                control.setProperty (DocIds::name, emptyName, nullptr);
-
-                if (c >= firstProgrammableButton && c <= lastProgrammableButton)
-                    control.setProperty (DocIds::lockBy, zero, nullptr);
-
-                mode.appendChild (control, nullptr);
-            }
-
-            return mode;
+            mode.appendChild (control, nullptr);
         }
+
+        return mode;
     }
 
     MappingDocument::MappingDocument()
@@ -69,7 +69,7 @@ namespace NsTaldo
         std::vector<juce::ValueTree> defaultModes;
 
         for (int d = 1; d <= dawCount; ++d)
-            defaultModes.push_back (buildDefaultMode (d));
+            defaultModes.push_back (createDefaultMode (d));
 
         for (int i = 0; i < modelCount; ++i)
         {

@@ -24,6 +24,9 @@ namespace NsTaldo
         // the new content.
         void buildDefaultStore();
 
+        // The default mode element of DAW `daw`: 226 untouched controls, as every slot starts with.
+        static juce::ValueTree createDefaultMode (int daw);
+
         // The model whose id is modelId; -1 means the root's current model (model 1 when unset).
         juce::ValueTree getModelTree (int modelId = -1) const;
 

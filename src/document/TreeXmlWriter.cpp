@@ -17,7 +17,27 @@ namespace NsTaldo::TreeXmlWriter
         class Writer
         {
         public:
-            Writer (const juce::XmlElement::TextFormat& f) : format (f) {}
+            // With a sink the text goes out in blocks as it is made; without one it is kept whole.
+            Writer (const juce::XmlElement::TextFormat& f, juce::OutputStream* out = nullptr)
+                : format (f), sink (out)
+            {
+                text.reserve (out != nullptr ? blockSize + 4096 : 1 << 20);
+            }
+
+            // Hands the text made so far to the sink; false once any write has failed.
+            bool flush()
+            {
+                if (sink != nullptr && ! text.empty())
+                {
+                    ok = ok && sink->write (text.data(), text.size());
+                    bytesWritten += (juce::int64) text.size();
+                    text.clear();
+                }
+
+                return ok;
+            }
+
+            juce::int64 bytesWritten = 0;
 
             void writeDocument (const juce::ValueTree& tree)
             {
@@ -51,7 +71,10 @@ namespace NsTaldo::TreeXmlWriter
             std::string text;
 
         private:
+            static constexpr size_t blockSize = 1 << 16;
             const juce::XmlElement::TextFormat& format;
+            juce::OutputStream* sink = nullptr;
+            bool ok = true;
 
             void append (const char* s)                { text.append (s); }
             void append (const juce::String& s)        { text.append (s.toRawUTF8(), s.getNumBytesAsUTF8()); }
@@ -105,9 +128,19 @@ namespace NsTaldo::TreeXmlWriter
             {
                 if (v.isInt())
                 {
-                    char digits[16];
-                    const auto n = std::snprintf (digits, sizeof (digits), "%d", static_cast<int> (v));
-                    text.append (digits, (size_t) n);
+                    // Decimal digits written by hand: the document holds over a million numbers.
+                    const auto n = static_cast<int> (v);
+                    auto magnitude = n < 0 ? 0u - (juce::uint32) n : (juce::uint32) n;
+                    char digits[12];
+                    auto* end = digits + sizeof (digits);
+                    auto* p = end;
+
+                    do { *--p = (char) ('0' + magnitude % 10); magnitude /= 10; } while (magnitude != 0);
+
+                    if (n < 0)
+                        *--p = '-';
+
+                    text.append (p, (size_t) (end - p));
                 }
                 else
                 {
@@ -187,6 +220,9 @@ namespace NsTaldo::TreeXmlWriter
                 append ("</");
                 append (tag);
                 text.push_back ('>');
+
+                if (sink != nullptr && text.size() >= blockSize)
+                    flush();
             }
         };
 
@@ -212,8 +248,8 @@ namespace NsTaldo::TreeXmlWriter
 
     bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format)
     {
-        const auto text = render (tree, format);
         juce::TemporaryFile temp (file);
+        juce::int64 expectedSize = 0;
 
         {
             juce::FileOutputStream out (temp.getFile());
@@ -221,17 +257,22 @@ namespace NsTaldo::TreeXmlWriter
             if (! out.openedOk())
                 return false;
 
-            if (! out.write (text.data(), text.size()))
+            Writer writer (format, &out);
+            writer.writeDocument (tree);
+
+            if (! writer.flush())
                 return false;
 
             out.flush();
 
             if (out.getStatus().failed())
                 return false;
+
+            expectedSize = writer.bytesWritten;
         }
 
         // A write cut short without an error (the last one on a full disk) shows in the size.
-        if (temp.getFile().getSize() != (juce::int64) text.size())
+        if (temp.getFile().getSize() != expectedSize)
             return false;
 
         return temp.overwriteTargetFileWithTemporary();

@@ -1,6 +1,7 @@
 #include "unitlink/Host.h"
 
 #include "document/HostState.h"
+#include "document/MappingFiles.h"
 #include "document/StateByPosition.h"
 #include "unitlink/MidiInputHandler.h"
 
@@ -43,4 +44,14 @@ namespace NsTaldo
     void Host::setCurrentSlot (int slot, int modelId)    { StateByPosition::setCurrentSlot (hostState->state, slot, modelId); }
     juce::String Host::getDeviceName() const             { return hostState->deviceName; }
     juce::String Host::getDeviceIdentifier() const       { return hostState->deviceIdentifier; }
+
+    juce::Result Host::saveMappingFile (const juce::File& file, bool singleDaw)
+    {
+        return NsTaldo::saveMappingFile (*hostState, file, singleDaw);
+    }
+
+    juce::Result Host::loadMappingFile (const juce::File& file, bool singleDaw)
+    {
+        return NsTaldo::loadMappingFile (*hostState, file, singleDaw);
+    }
 }

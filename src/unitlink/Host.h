@@ -40,6 +40,10 @@ namespace NsTaldo
         juce::String getDeviceName() const;
         juce::String getDeviceIdentifier() const;
 
+        // Mapping files of the whole document ("*.plexa") or of the current DAW ("*.taldom-daw").
+        juce::Result saveMappingFile (const juce::File& file, bool singleDaw);
+        juce::Result loadMappingFile (const juce::File& file, bool singleDaw);
+
         // Short commands to the units (wake message, then EC command value) on every open pair
         // whose output's product the filter accepts; false when a send is in progress.
         bool sendCommandToPorts (const std::function<bool (int)>& filter, int command, int value);

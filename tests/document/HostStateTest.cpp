@@ -232,7 +232,7 @@ TEST_F(HostStateTest, StartUpRestoreBringsBackTheFixedRowsOnly)
     // and an ordinary control (1) changed by hand.
     auto stored = PlexaTest::skeletonDocument();
     auto slot = stored.getChild(0).getChild(0);
-    slot.appendChild(PlexaTest::makeDefaultStore().tree.getChild(0).getChild(0).getChild(0).createCopy(), nullptr);
+    slot.appendChild(MappingDocument::createDefaultMode(1), nullptr);
     MappingDocument(stored).resetControlsToFactory(stored.getChild(0), 1, 1, false);
     const auto factory = slot.getChild(0).createCopy();
 

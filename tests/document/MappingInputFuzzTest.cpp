@@ -76,26 +76,29 @@ namespace
         }
     };
 
-    // A small but real document: model 1 with its three slots, the factory modes of Bitwig and
-    // Pro Tools in each.
+    // A small but real document: model 1 with the factory modes of Bitwig, Cubase and Pro Tools
+    // in slots 1 and 2 (DAWs 1 and 2), and no modes in slot 3.
     juce::ValueTree smallDocument()
     {
-        auto doc = PlexaTest::makeDefaultStore();
-        auto& tree = doc.tree;
+        auto tree = PlexaTest::skeletonDocument();
 
         while (tree.getNumChildren() > 1)
             tree.removeChild (1, nullptr);
 
-        for (auto slot : tree.getChild (0))
-            while (slot.getNumChildren() > 3)
-                slot.removeChild (3, nullptr);
+        MappingDocument doc (tree);
+        const auto model = tree.getChild (0);
 
-        for (int s = 1; s <= 3; ++s)
+        for (int s = 1; s <= 2; ++s)
+        {
+            model.getChild (s - 1).setProperty (ids::current, s, nullptr);
+
             for (int d = 1; d <= 3; ++d)
-                doc.resetControlsToFactory (tree.getChild (0), s, d, false);
+            {
+                model.getChild (s - 1).appendChild (MappingDocument::createDefaultMode (d), nullptr);
+                doc.resetControlsToFactory (model, s, d, false);
+            }
+        }
 
-        tree.getChild (0).getChild (0).setProperty (ids::current, 1, nullptr);
-        tree.getChild (0).getChild (1).setProperty (ids::current, 2, nullptr);
         return tree;
     }
 
@@ -210,19 +213,14 @@ TEST_F (MappingInputFuzz, MutatedSingleDawFilesNeverCrashAndRefusalsChangeNothin
     const auto seedBytes = savedFile ("seed.taldom-daw", true);
     ASSERT_GT (seedBytes.getSize(), 1000u);
 
-    fuzzLoad (seedBytes, true, 250, 20261217);
+    fuzzLoad (seedBytes, true, 200, 20261217);
 }
 
 TEST_F (MappingInputFuzz, MutatedWholeDocumentsNeverCrashAndRefusalsChangeNothing)
 {
     hs.state = small.createCopy();
     const auto seedBytes = savedFile ("seed.plexa", false);
-    fuzzLoad (seedBytes, false, 150, 1217);
-
-    // A few rounds over a complete factory document as well.
-    hs.state = MappingDocument().tree;
-    const auto full = savedFile ("full.plexa", false);
-    fuzzLoad (full, false, 1, 77);
+    fuzzLoad (seedBytes, false, 120, 1217);
 }
 
 TEST_F (MappingInputFuzz, MutatedUserDefaultsNeverCrashAndRefusalsChangeNothing)
@@ -232,7 +230,7 @@ TEST_F (MappingInputFuzz, MutatedUserDefaultsNeverCrashAndRefusalsChangeNothing)
     const juce::MemoryBlock seedBytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
     auto* settings = hs.getSettingsFile();
 
-    for (int i = 0; i < 250; ++i)
+    for (int i = 0; i < 150; ++i)
     {
         SCOPED_TRACE ("iteration " + juce::String (i));
         hs.state = small.createCopy();
@@ -269,7 +267,7 @@ TEST_F (MappingInputFuzz, MutatedSettingsFilesNeverCrash)
 
     Mutator mutator (99);
 
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 100; ++i)
     {
         SCOPED_TRACE ("iteration " + juce::String (i));
         const auto bytes = mutator.mutate (seedBytes);

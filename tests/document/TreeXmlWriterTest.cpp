@@ -45,7 +45,13 @@ namespace
 TEST(TreeXmlWriter, WritesTheFactoryDocumentExactlyAsJuce)
 {
     // As a mapping file and as the settings value.
-    expectSameAsJuce(MappingDocument().tree, 2);
+    const auto tree = MappingDocument().tree;
+    expectSameAsJuce(tree, 2);
+
+    // Written to a file in blocks, the bytes are the same as well.
+    juce::TemporaryFile file(".plexa");
+    ASSERT_TRUE(TreeXmlWriter::writeToFile(tree, file.getFile(), mappingFileFormat()));
+    EXPECT_EQ(file.getFile().loadFileAsString(), juceText(tree, mappingFileFormat()));
 }
 
 TEST(TreeXmlWriter, EscapesValuesAndWrapsLongAttributeListsAsJuce)

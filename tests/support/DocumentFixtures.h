@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "document/MappingDocument.h"
@@ -17,14 +18,26 @@ namespace PlexaTest
     }
 
     // A document with the full model and slot structure but no modes: enough for the slot and
-    // DAW bookkeeping of loads and restores, and cheap to write and parse.
+    // DAW bookkeeping of loads and restores, and cheap to build, write and parse.
     inline juce::ValueTree skeletonDocument()
     {
-        auto doc = makeDefaultStore().tree;
+        namespace ids = NsTaldo::DocIds;
+        juce::ValueTree doc (ids::store);
+        doc.setProperty (ids::current, 1, nullptr).setProperty (ids::ver, NsTaldo::documentFormatVersion, nullptr);
 
-        for (auto model : doc)
-            for (auto slot : model)
-                slot.removeAllChildren (nullptr);
+        for (int m = 1; m <= NsTaldo::modelCount; ++m)
+        {
+            juce::ValueTree model (ids::model);
+            model.setProperty (ids::id, m, nullptr).setProperty (ids::current, 1, nullptr)
+                 .setProperty (ids::pid, NsTaldo::unitProductIds[(size_t) m - 1], nullptr);
+
+            for (int s = 1; s <= NsTaldo::slotCount; ++s)
+                model.appendChild (juce::ValueTree (ids::slot).setProperty (ids::id, s, nullptr)
+                                       .setProperty (ids::current, 0, nullptr).setProperty (ids::daw1, 0, nullptr)
+                                       .setProperty (ids::daw2, 0, nullptr).setProperty (ids::daw3, 0, nullptr), nullptr);
+
+            doc.appendChild (model, nullptr);
+        }
 
         return doc;
     }

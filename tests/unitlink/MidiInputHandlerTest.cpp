@@ -205,6 +205,22 @@ TEST(LinkHost, CreatesItsStateAndNoHandler)
     EXPECT_EQ (findOpenOutputIndex ("x"), -1);
 }
 
+TEST(LinkHost, MappingFilesGoThroughTheHostsDocument)
+{
+    PlexaTest::TempFolder folder;
+    Host host;
+    const auto file = folder.file ("all.plexa");
+
+    ASSERT_TRUE (host.saveMappingFile (file, false).wasOk());
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (host.loadMappingFile (file, false).wasOk());
+
+    // A whole document is no single-DAW file: refused, and the document stays.
+    const auto before = host.getStateTree();
+    EXPECT_EQ (host.loadMappingFile (file, true).getErrorMessage(), "Could not load mapping data!");
+    EXPECT_EQ (host.getStateTree(), before);
+}
+
 // The MIDI thread and the message thread share no lock of the test's here (no clock drives the
 // replies), so the thread sanitizer build sees every access of the program's own that is not ordered.
 TEST(LinkHandlerThreads, RepliesArrivingDuringOpenCloseAndReplaceAreSafe)
