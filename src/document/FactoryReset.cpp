@@ -165,7 +165,14 @@ namespace NsTaldo
         if (! isValidSlot (slot) || ! isValidDaw (daw))
             return;
 
-        auto mode = model.getChild (slot - 1).getChild (daw - 1);
+        resetModeToFactory (model.getChild (slot - 1).getChild (daw - 1), daw, fixedRowsOnly);
+    }
+
+    void MappingDocument::resetModeToFactory (juce::ValueTree mode, int daw, bool fixedRowsOnly)
+    {
+        if (! isValidDaw (daw))
+            return;
+
         mode.setProperty (DocIds::id, daw, nullptr);
         mode.setProperty (DocIds::mode, dawId (daw), nullptr);
 
@@ -196,6 +203,11 @@ namespace NsTaldo
 
     void MappingDocument::resetAllToFactory (bool fixedRowsOnly)
     {
+        resetAllToFactory (fixedRowsOnly, true);
+    }
+
+    void MappingDocument::resetAllToFactory (bool fixedRowsOnly, bool resetModes)
+    {
         const int productId = isSupportedProductId (currentProductId) ? currentProductId : mainUnitProductId;
         tree.setProperty (DocIds::current, unitModelIndex (productId) + 1, nullptr);
 
@@ -214,8 +226,9 @@ namespace NsTaldo
                 slot.setProperty (DocIds::daw2, flags[1], nullptr);
                 slot.setProperty (DocIds::daw3, flags[2], nullptr);
 
-                for (int daw = 1; daw <= dawCount; ++daw)
-                    resetControlsToFactory (model, s, daw, fixedRowsOnly);
+                if (resetModes)
+                    for (int daw = 1; daw <= dawCount; ++daw)
+                        resetControlsToFactory (model, s, daw, fixedRowsOnly);
             }
         }
     }

@@ -50,8 +50,18 @@ namespace NsTaldo
     MappingDocument::MappingDocument()
         : type (DocIds::store), tree (DocIds::store)
     {
-        buildDefaultStore();
-        resetAllToFactory (false);
+        // Every slot of a fresh document holds the same factory modes: decode each DAW's mode once
+        // and give every slot its own deep copy, then set what the full reset sets beyond the modes.
+        std::vector<juce::ValueTree> factoryModes;
+
+        for (int d = 1; d <= dawCount; ++d)
+        {
+            factoryModes.push_back (createDefaultMode (d));
+            resetModeToFactory (factoryModes.back(), d, false);
+        }
+
+        buildStoreFromModes (factoryModes);
+        resetAllToFactory (false, false);
     }
 
     MappingDocument::MappingDocument (juce::ValueTree existingTree)
@@ -61,15 +71,20 @@ namespace NsTaldo
 
     void MappingDocument::buildDefaultStore()
     {
-        tree.setProperty (DocIds::current, firstModelId, nullptr);
-        tree.setProperty (DocIds::ver, documentFormatVersion, nullptr);
-        tree.removeAllChildren (nullptr);
-
         // Every slot starts with the same eighteen untouched modes; each slot gets its own deep copy.
         std::vector<juce::ValueTree> defaultModes;
 
         for (int d = 1; d <= dawCount; ++d)
             defaultModes.push_back (createDefaultMode (d));
+
+        buildStoreFromModes (defaultModes);
+    }
+
+    void MappingDocument::buildStoreFromModes (const std::vector<juce::ValueTree>& modes)
+    {
+        tree.setProperty (DocIds::current, firstModelId, nullptr);
+        tree.setProperty (DocIds::ver, documentFormatVersion, nullptr);
+        tree.removeAllChildren (nullptr);
 
         for (int i = 0; i < modelCount; ++i)
         {
@@ -87,7 +102,7 @@ namespace NsTaldo
                 slot.setProperty (DocIds::daw2, 0, nullptr);
                 slot.setProperty (DocIds::daw3, 0, nullptr);
 
-                for (auto& mode : defaultModes)
+                for (auto& mode : modes)
                     slot.appendChild (mode.createCopy(), nullptr);
 
                 model.appendChild (slot, nullptr);

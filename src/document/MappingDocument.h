@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <vector>
 
 namespace NsTaldo
 {
@@ -50,7 +51,17 @@ namespace NsTaldo
         void resetAllToFactory (bool fixedRowsOnly);
         void resetCurrentToFactory();
 
+        // Rewrites the controls of one mode element of DAW `daw` from the factory tables.
+        static void resetModeToFactory (juce::ValueTree mode, int daw, bool fixedRowsOnly);
+
         juce::Identifier type;
         juce::ValueTree tree;
+
+    private:
+        // Builds the store with every slot of every model holding deep copies of `modes`.
+        void buildStoreFromModes (const std::vector<juce::ValueTree>& modes);
+
+        // The full reset; without resetModes only the root's model and the slots' DAW flags are set.
+        void resetAllToFactory (bool fixedRowsOnly, bool resetModes);
     };
 }

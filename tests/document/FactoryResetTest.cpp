@@ -124,6 +124,18 @@ TEST_F (FactoryResetTest, NewDocumentHoldsTheSameFactoryMappingInEveryModelAndSl
             ASSERT_EQ (controlOf (store, daw, id)["valueType"].toString() == "nil", id >= 192) << daw << "/" << id;
 }
 
+TEST_F (FactoryResetTest, NewDocumentEqualsTheDefaultStoreAfterAFullReset)
+{
+    // A new document decodes each DAW once and copies it; it must be exactly what the full reset
+    // of the default store gives, properties in the same order.
+    MappingDocument reset (juce::ValueTree { "store" });
+    reset.buildDefaultStore();
+    reset.resetAllToFactory (false);
+
+    EXPECT_TRUE (factoryDocument().tree.isEquivalentTo (reset.tree));
+    EXPECT_EQ (factoryDocument().tree.toXmlString(), reset.tree.toXmlString());
+}
+
 TEST_F (FactoryResetTest, FactoryControlsEncodeBackToTheirRecords)
 {
     // What the document says must be what the unit gets: encoding the factory controls gives the
