@@ -36,6 +36,36 @@ namespace NsTaldo
         constexpr juce::uint32 extenderCoverColour = 0xff232323;
     }
 
+    juce::Font MixerSection::ChooserLook::getComboBoxFont (juce::ComboBox&)
+    {
+        return juce::Font (14.0f);
+    }
+
+    void MixerSection::ChooserLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+    {
+        label.setBounds (1, 1, box.getWidth() - 16, box.getHeight() - 2);
+        label.setFont (getComboBoxFont (box));
+    }
+
+    void MixerSection::ChooserLook::drawComboBox (juce::Graphics& g, int width, int height, bool,
+                                                  int, int, int, int, juce::ComboBox& box)
+    {
+        const juce::Rectangle<float> bounds (0.0f, 0.0f, (float) width, (float) height);
+        g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+        g.fillRoundedRectangle (bounds, 3.0f);
+        g.setColour (box.findColour (juce::ComboBox::outlineColourId));
+        g.drawRoundedRectangle (bounds.reduced (0.5f), 3.0f, 1.0f);
+
+        const auto cx = (float) width - 10.0f;
+        const auto cy = (float) height * 0.5f;
+        juce::Path arrow;
+        arrow.startNewSubPath (cx - 4.0f, cy - 2.0f);
+        arrow.lineTo (cx, cy + 2.0f);
+        arrow.lineTo (cx + 4.0f, cy - 2.0f);
+        g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 0.9f : 0.2f));
+        g.strokePath (arrow, juce::PathStrokeType (2.0f));
+    }
+
     MixerSection::MixerSection()
     {
         using namespace MixerSectionLayout;
@@ -187,6 +217,7 @@ namespace NsTaldo
         for (auto& l : pedalLabels) { l.setColour (juce::Label::textColourId, juce::Colours::white); l.setJustificationType (juce::Justification::centred); }
 
         addAndMakeVisible (masterAssignChooser);
+        masterAssignChooser.setLookAndFeel (&chooserLook);
         masterAssignChooser.addListener (this);
         masterAssignChooser.addItem ("Master", 1);
         masterAssignChooser.addItem ("Assign", 2);

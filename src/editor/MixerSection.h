@@ -29,8 +29,19 @@ namespace NsTaldo
 
         static constexpr int maxFaders = 9;
 
-        // The look-and-feel objects come first so that they outlive the buttons that use them.
+        // A narrow chooser's look: a smaller font and arrow, so "Master" and "Assign" fit its width.
+        class ChooserLook final : public juce::LookAndFeel_V4
+        {
+        public:
+            juce::Font getComboBoxFont (juce::ComboBox&) override;
+            void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+            void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                               int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+        };
+
+        // The look-and-feel objects come first so that they outlive the components that use them.
         PlexaLookAndFeel faderLook, slotLook, layerLook, companionLook, knobLook, gridLook, blankLook;
+        ChooserLook chooserLook;
 
         std::array<MappableButton, 3> slotButtons;
         std::array<MappableButton, 3> layerToggles;

@@ -62,6 +62,11 @@ namespace NsTaldo
         g.strokePath (path, juce::PathStrokeType (active ? activeOutlineThickness : outlineThickness));
     }
 
+    juce::Font PlexaLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+    {
+        return juce::Font (juce::jmin (14.0f, (float) buttonHeight * 0.6f));
+    }
+
     void PlexaLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
     {
         g.fillAll (juce::Colours::white.withAlpha (0.6f));

@@ -15,6 +15,9 @@ namespace NsTaldo
 
         void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                    bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        // A button font that lets the unit's short labels ("MUTE1", "Touch 1") fit the small buttons.
+        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+
         void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
         void drawStretchableLayoutResizerBar (juce::Graphics&, int w, int h, bool isVerticalBar,
                                               bool isMouseOver, bool isMouseDragging) override;
