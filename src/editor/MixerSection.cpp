@@ -375,7 +375,8 @@ namespace NsTaldo
         {
             const int daw = slotEntry (slotDawNumbers, currentSlotButton->controlId, 0);
 
-            if (daw >= 1 && (currentSlotButton->getFunctionIndex() != daw || dawChooserOpened))
+            // A DAW number outside 1..18 (from a damaged file) names nothing: the slot keeps its number.
+            if (isValidDaw (daw) && (currentSlotButton->getFunctionIndex() != daw || dawChooserOpened))
             {
                 currentSlotButton->functionIndex = daw;
                 currentSlotButton->setDisplayText (dawDisplayName (daw).removeCharacters ("\r\n"));

@@ -314,3 +314,28 @@ TEST_F (EditorFiles, SaveAndLoadAWholeDocument_RealWindow)
     EXPECT_TRUE (prompts.messages()[2].startsWith ("Error: "));
     EXPECT_EQ (editor().mixerSection.gridButtons[6].getButtonText(), "Saved pad");
 }
+
+TEST_F (EditorSlots, SlotAndDawNumbersFromOutsideAreGuarded_RealWindow)
+{
+    // Values a damaged file or a foreign unit could leave behind.
+    NsTaldo::slotDawNumbers = { 40, -3, 2 };
+    NsTaldo::currentSlotNumber = 7;
+    editor().refreshSlots();
+    editor().refreshAll();
+
+    for (auto* b : { (juce::Button*) &editor().mixerSection.layerToggles[1], (juce::Button*) &editor().mixerSection.gridButtons[0],
+                     (juce::Button*) editor().funcSection.buttonSection->buttons[0].get() })
+    {
+        b->triggerClick();
+        pump (5);
+    }
+
+    EXPECT_EQ (editor().mixerSection.slotButtons[0].getButtonText(), "1");
+    EXPECT_EQ (NsTaldo::slotChanged, (NsTaldo::SlotBools {}));
+    EXPECT_EQ (editor().funcSection.dawLabel->getText(), "DAW");
+
+    editor().mixerSection.slotButtons[2].triggerClick();
+    pump();
+    EXPECT_EQ (NsTaldo::currentSlotNumber, 3);
+    EXPECT_EQ (editor().mixerSection.slotButtons[2].getButtonText(), "Cubase");
+}
