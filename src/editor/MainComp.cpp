@@ -3,10 +3,10 @@
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
-#include "editor/AboutBox.h"
+#include "editor/SysexTestWindow.h"
 #include "editor/EditorConstants.h"
 #include "editor/EditorState.h"
-#include "editor/SendTargetChooser.h"
+#include "editor/DeviceSelectComponent.h"
 #include "shell/MessageLoop.h"
 #include "shell/Prompts.h"
 #include "shell/Resources.h"
@@ -180,7 +180,7 @@ namespace NsTaldo
         }
         else if (mods == (ctrl | juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier) && code == 'M')
         {
-            showSysExTestWindow();
+            runSysexTestWindow();
         }
 
         // No key is consumed here: the parents and the window see every key too.
