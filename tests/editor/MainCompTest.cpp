@@ -339,3 +339,25 @@ TEST_F (EditorSlots, SlotAndDawNumbersFromOutsideAreGuarded_RealWindow)
     EXPECT_EQ (NsTaldo::currentSlotNumber, 3);
     EXPECT_EQ (editor().mixerSection.slotButtons[2].getButtonText(), "Cubase");
 }
+
+TEST_F (EditorModels, ASecondEditorAfterAnExtenderHasTheNinthFader_RealWindow)
+{
+    chooseModel (2075);
+    window.reset();
+    pump();
+
+    openWindow();
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (editor().modelChooser->getText(), "Taldo-X4");   // the model shown last
+    EXPECT_FALSE (editor().mixerSection.faders[8].isVisible());
+
+    chooseModel (2057);
+    auto& ninth = editor().mixerSection.faders[8];
+    EXPECT_EQ (ninth.getParentComponent(), &editor().mixerSection);
+    EXPECT_TRUE (ninth.isVisible());
+    EXPECT_EQ (ninth.getBounds(), juce::Rectangle<int> (535, 329, 40, 80));
+
+    ninth.triggerClick();
+    pump();
+    EXPECT_EQ (NsTaldo::selectedButton, &ninth);
+}
