@@ -379,7 +379,7 @@ namespace quorlax
     {
         productId = foundProductId = newProductId;
 
-        const auto title = upgraderTitle() + ": " + NsTaldo::productDisplayName (NsTaldo::ProductId (productId).get());
+        const auto title = upgraderTitle() + ": " + NsTaldo::productDisplayName (productId);
         if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
             dialog->setName (title);
         else if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())

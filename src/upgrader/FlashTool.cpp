@@ -295,7 +295,7 @@ namespace quorlax
                 NsTaldo::waitMs (static_cast<float> (pause * 1000));
         }
 
-        if (name == "read")
+        if (name == "read" && juce::File::isAbsolutePath (a1))
             juce::File (a1).getParentDirectory().createDirectory();
 
         auto commandLine = tool->arguments;

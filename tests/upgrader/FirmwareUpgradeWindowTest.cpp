@@ -296,6 +296,22 @@ TEST_F (UpgradeWindow, CloseRequestOfTheContentIsIgnoredInAutoModeOrWhileBusy)
     dialog.clearContentComponent();
 }
 
+TEST_F (UpgradeWindow, FoundUnitMovesToStepTwoUnderItsNameOutsideAutoMode)
+{
+    FirmwareUpgradeComponent window (midiProduct, true);
+    juce::DialogWindow dialog ("Firmware Upgrade", juce::Colours::lightgrey, false);
+    dialog.setContentNonOwned (&window, true);
+    quorlax::autoMode = false;
+
+    EXPECT_TRUE (window.continueWithProduct (taldoX3));
+    EXPECT_EQ (window.productId, taldoX3);
+    EXPECT_EQ (window.foundProductId, taldoX3);
+    EXPECT_EQ (window.requestedProductId, midiProduct);
+    EXPECT_EQ (window.getCurrentStep(), 2);
+    EXPECT_EQ (dialog.getName(), "Firmware Upgrade: Taldo-X3");
+    dialog.clearContentComponent();
+}
+
 TEST_F (UpgradeWindow, EntryForTheTaldoMAsksFirstAndOpensTheWindowOnce)
 {
     ScriptedPrompts prompts;

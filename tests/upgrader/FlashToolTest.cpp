@@ -1,6 +1,8 @@
 #include "support/StandInFlashTool.h"
 #include "support/VirtualClock.h"
+#include "support/VirtualMidiPorts.h"
 #include "upgrader/FlashTool.h"
+#include "upgrader/UpgraderPorts.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -260,6 +262,7 @@ TEST_F (FlashToolDriver, HangingToolIsEndedAndGradesMinusOne)
     EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
 
     // The tool was ended: the next command runs normally.
+    quorlax::setFlashToolTimeoutMs (0);
     tool.update ([] (auto& s) { s.hang.clear(); });
     EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
 }
@@ -332,4 +335,20 @@ TEST (FlashToolPath, DefaultSitsInTheResourcesFolderWithThePlatformsFileName)
     EXPECT_EQ (quorlax::configuredToolPath(), "/x/tool");
     quorlax::setConfiguredToolPath ({});
     EXPECT_EQ (quorlax::configuredToolPath(), path);
+}
+
+TEST_F (FlashToolDriver, BootloaderStateIsOneFactForTheToolAndTheUnitsMidiPorts)
+{
+    VirtualMidiPorts ports (&clock);
+    tool.attachMidiPorts (ports, clock, "QUORLAX Taldo-M");
+    EXPECT_EQ (quorlax::countProductPorts (2057), 0) << "in its bootloader the unit has no MIDI ports";
+
+    // The tool restarts the unit: its MIDI ports come with the next turn of a wait.
+    EXPECT_EQ (runFlashTool ("reset", "524288", "", "0x60010000", "3"), 1);
+    EXPECT_EQ (quorlax::countProductPorts (2057), 1);
+
+    // Told over MIDI to enter upgrade mode, it restarts into its bootloader for the tool.
+    tool.enterBootloader();
+    EXPECT_EQ (quorlax::countProductPorts (2057), 0);
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
 }
