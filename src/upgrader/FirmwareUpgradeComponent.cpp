@@ -1,5 +1,6 @@
 #include "upgrader/FirmwareUpgradeComponent.h"
 
+#include "shell/ProgramSettings.h"
 #include "unitlink/MidiPorts.h"
 #include "unitlink/PortNames.h"
 #include "unitlink/ProductRegistry.h"
@@ -54,6 +55,11 @@ namespace quorlax
                 output.sendMessageNow (juce::MidiMessage (0x9F, frame[i] >> 4, frame[i] & 0x0F));
             }
         }
+    }
+
+    juce::String makerWebAddress()
+    {
+        return ProgramSettings::get (ProgramSettings::makerWebAddressKey, "https://www.quorlax.com");
     }
 
     FirmwareUpgradeComponent::FirmwareUpgradeComponent (int productIdToUpgrade, bool onlineAtStart)
@@ -194,7 +200,7 @@ namespace quorlax
                 if (isOnline)
                     return "Click " + quoted (stepName (3, true))
                            + ", the process will automatically search \nfor the latest firmware for your device at our server";
-                return "Download the latest firmware on " + quoted (makerWebAddress) + ", then click the "
+                return "Download the latest firmware on " + quoted (makerWebAddress()) + ", then click the "
                        + quoted (stepName (3, false)) + " button to browse the firmware file";
             case 4: return "Click " + quoted (stepName (4, isOnline)) + " to start the file upload process";
             default: return {};

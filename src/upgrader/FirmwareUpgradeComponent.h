@@ -10,8 +10,8 @@
 
 namespace quorlax
 {
-    // The maker's web address, shown in the offline instruction and the about boxes.
-    constexpr const char* makerWebAddress = "https://www.quorlax.com";
+    // The maker's web address (a program setting), shown in the offline instruction and the about boxes.
+    juce::String makerWebAddress();
 
     // The firmware upgrade window: five steps in a row (Start, Enter, Activate, Select Version or
     // Load File, Upgrade) with their instructions, a progress bar with its title, the keys that

@@ -1,5 +1,6 @@
 #include "upgrader/FlashTool.h"
 
+#include "shell/ProgramSettings.h"
 #include "unitlink/Wait.h"
 #include "upgrader/FirmwareCatalogue.h"
 
@@ -16,6 +17,7 @@ namespace quorlax
         constexpr int shortWaitMs = 235;
         constexpr int writeWaitMs = 3000;
         constexpr int maxPauseCount = 60;
+        constexpr const char* toolSettingKey = "flashTool";
         constexpr const char* standardEraseMessage = "DO NOT CLOSE the command-line windows during firmware update!";
 
         juce::String& toolPathSetting()
@@ -65,8 +67,16 @@ namespace quorlax
 
     juce::String configuredToolPath()
     {
-        const auto& path = FlashToolDriver::toolPathSetting();
-        return path.isNotEmpty() ? path : defaultToolPath();
+        if (const auto& path = FlashToolDriver::toolPathSetting(); path.isNotEmpty())
+            return path;
+
+        // The shipped settings may name another tool; a relative path is taken from the program's folder.
+        const auto shipped = ProgramSettings::get (FlashToolDriver::toolSettingKey);
+        if (shipped.isNotEmpty())
+            return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory()
+                       .getChildFile (shipped).getFullPathName();
+
+        return defaultToolPath();
     }
 
     void setConfiguredToolPath (const juce::String& path)

@@ -24,8 +24,9 @@ namespace quorlax
     // name ("blhost.exe" on Windows, "blhost" elsewhere).
     juce::String defaultToolPath();
 
-    // The tool-path setting that each upgrade window takes into toolPath: the default unless set.
-    // An empty text goes back to the default.
+    // The tool-path setting that each upgrade window takes into toolPath: the path set here, else
+    // the shipped program settings' "flashTool" (relative to the program's folder), else the
+    // default. Setting an empty text goes back to the shipped setting.
     juce::String configuredToolPath();
     void setConfiguredToolPath (const juce::String& path);
 

@@ -94,7 +94,7 @@ TEST_F (UpgradeWindow, BuildsItsRowsButtonsAndTextsAt514By450)
                "Click \"Activate\" button to activate the firmware upgrade \nmode");
     EXPECT_EQ (FirmwareUpgradeComponent::stepName (3, false), "Load File");
     EXPECT_EQ (FirmwareUpgradeComponent::stepInstruction (3, false),
-               juce::String ("Download the latest firmware on \"") + quorlax::makerWebAddress
+               juce::String ("Download the latest firmware on \"") + quorlax::makerWebAddress()
                    + "\", then click the \"Load File\" button to browse the firmware file");
     EXPECT_EQ (FirmwareUpgradeComponent::stepName (5, true), "Invalid Step");
     EXPECT_EQ (FirmwareUpgradeComponent::stepInstruction (-1, true), "");

@@ -1,3 +1,4 @@
+#include "shell/ProgramSettings.h"
 #include "support/StandInFlashTool.h"
 #include "support/VirtualClock.h"
 #include "support/VirtualMidiPorts.h"
@@ -334,6 +335,13 @@ TEST (FlashToolPath, DefaultSitsInTheResourcesFolderWithThePlatformsFileName)
     quorlax::setConfiguredToolPath ("/x/tool");
     EXPECT_EQ (quorlax::configuredToolPath(), "/x/tool");
     quorlax::setConfiguredToolPath ({});
+    EXPECT_EQ (quorlax::configuredToolPath(), path);
+
+    // The shipped program settings may name another tool, relative to the program's folder.
+    ProgramSettings::setForTests ("flashTool", "tools/blhost-2");
+    EXPECT_EQ (juce::File (quorlax::configuredToolPath()),
+               juce::File (quorlax::applicationFolderPath()).getChildFile ("tools/blhost-2"));
+    ProgramSettings::setForTests ("flashTool", {});
     EXPECT_EQ (quorlax::configuredToolPath(), path);
 }
 
