@@ -78,8 +78,8 @@ namespace quorlax
         {
             switch (productCode)
             {
-                case 94: case 130: case 182: case 183: return 71;
-                default:                               return 70;
+                case 94: case 130: case 182: case 183: return 0x71;
+                default:                               return 0x70;
             }
         }
     }

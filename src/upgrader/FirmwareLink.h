@@ -51,7 +51,7 @@ namespace quorlax
         // Pitch bend EF 7F 7F, sent before commands and the connect, erase and reset frames.
         juce::MidiMessage wakeMessage();
 
-        // 71 for the product codes 94, 130, 182 and 183, 70 for every other code.
+        // 71 (hex) for the product codes 94, 130, 182 and 183, 70 (hex) for every other code.
         int eraseParameter (int productCode);
     }
 

@@ -29,6 +29,9 @@ public:
     // Puts the unit in upgrade mode from the start, ports named so.
     void startInUpgradeMode();
 
+    // The unit's ports now (null while away); each stays valid after the unit leaves it.
+    VirtualMidiPorts::Device* currentDevice() const noexcept { return device; }
+
     // Everything the program sent to the unit's current port so far.
     std::vector<juce::MidiMessage> sentToPort() const;
 
