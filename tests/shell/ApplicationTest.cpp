@@ -122,11 +122,6 @@ namespace
             app.reset();
             setMainCompFactoryForTests ({});
             MessageLoop::setStopHandlerForTests ({});
-
-           #if ! JUCE_WINDOWS
-            // JUCE leaves its lock files behind; this run's key is used by no one else.
-            juce::File ("/var/tmp").getChildFile (SingleInstance::lockName()).deleteFile();
-           #endif
         }
 
         DemoRunnerApplication::MainAppWindow& start()
