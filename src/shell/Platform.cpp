@@ -104,10 +104,10 @@ namespace Platform
 
     juce::File privateInstanceFolder()
     {
-        const juce::File runtime (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}));
+        const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
 
-        if (juce::File::isAbsolutePath (runtime.getFullPathName()) && isPrivateFolder (runtime))
-            return runtime;
+        if (juce::File::isAbsolutePath (runtime) && isPrivateFolder (juce::File (runtime)))
+            return juce::File (runtime);
 
         // A folder of the user's own, made private; one that already exists is only accepted (and
         // its mode tightened) when this user owns it and it is a real folder.
@@ -145,7 +145,15 @@ namespace Platform
         request.l_type = F_WRLCK;
         request.l_whence = SEEK_SET;
 
-        result = ::fcntl (handle, F_SETLK, &request) == 0 ? Outcome::taken : Outcome::heldElsewhere;
+        // A lock of the open file rather than of the process where the system has it: it also
+        // holds against a second claim from this process, and no other close can release it.
+       #ifdef F_OFD_SETLK
+        constexpr int lockCommand = F_OFD_SETLK;
+       #else
+        constexpr int lockCommand = F_SETLK;
+       #endif
+
+        result = ::fcntl (handle, lockCommand, &request) == 0 ? Outcome::taken : Outcome::heldElsewhere;
     }
 
     FileLock::~FileLock()
