@@ -71,6 +71,7 @@ namespace Platform
     juce::File privateInstanceFolder()                { return {}; }
     bool isPrivateFolder (const juce::File&)          { return false; }
     bool isOwnPipe (const juce::File&)                { return false; }
+    bool isOwnPipePair (const juce::String&, int)     { return true; }
     bool makePrivatePipe (const juce::File&)          { return false; }
     FileLock::FileLock (const juce::File&)            {}
     FileLock::~FileLock()                             {}
@@ -93,6 +94,41 @@ namespace Platform
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0
             && S_ISFIFO (info.st_mode)
             && info.st_uid == ::geteuid();
+    }
+
+    bool isOwnPipePair (const juce::String& pipeName, int waitMs)
+    {
+        // NamedPipe's own rule: a relative name lies in /tmp.
+        const auto base = juce::File::isAbsolutePath (pipeName) ? pipeName
+                                                                : "/tmp/" + juce::File::createLegalFileName (pipeName);
+        const juce::File ends[] { juce::File (base + "_in"), juce::File (base + "_out") };
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, waitMs);
+
+        for (;;)
+        {
+            int made = 0;
+
+            for (const auto& f : ends)
+            {
+                struct stat info {};
+
+                if (::lstat (f.getFullPathName().toRawUTF8(), &info) != 0)
+                    continue;
+
+                if (! isOwnPipe (f))
+                    return false;
+
+                ++made;
+            }
+
+            if (made == 2)
+                return true;
+
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (5);
+        }
     }
 
     bool makePrivatePipe (const juce::File& file)

@@ -39,6 +39,12 @@ namespace Platform
     // True for a named pipe (not a link) owned by this user.
     bool isOwnPipe (const juce::File& file);
 
+    // True when the pipe that JUCE's NamedPipe would open under this name is a pair of named pipes
+    // of this user's (always on Windows, whose pipes are not files), so that connecting to it
+    // touches no other kind of file. Waits up to waitMs for the pair to be made; false at once
+    // when either name is taken by anything else.
+    bool isOwnPipePair (const juce::String& pipeName, int waitMs);
+
     // Makes a named pipe with mode 0600, replacing whatever had that name; false on failure.
     bool makePrivatePipe (const juce::File& file);
 
