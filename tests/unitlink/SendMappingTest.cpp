@@ -128,6 +128,7 @@ TEST_F (LinkSendMapping, StaleSlotOneIsSentThenSwitchAndCommit)
     EXPECT_EQ (sent[sent.size() - 2], (Bytes { 0xEC, 0x22, 0x22 }));
     EXPECT_EQ (taldoM.unit.storedSignatures(), signaturesOf (1));
     EXPECT_EQ (taldoM.unit.unexpectedMessages(), 0);
+    EXPECT_EQ (taldoM.unit.droppedMessages(), 0);
 }
 
 TEST_F (LinkSendMapping, ExtenderGetsNeitherSettingsNorTexts)
