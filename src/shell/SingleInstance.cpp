@@ -124,7 +124,7 @@ private:
 class SingleInstance::Listener final : private juce::Thread
 {
 public:
-    Listener (CommandLineHandler h)
+    explicit Listener (CommandLineHandler h)
         : juce::Thread ("Plexa hand-over"), delivery (std::move (h)), path (pipeName())
     {
     }
