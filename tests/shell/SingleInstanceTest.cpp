@@ -315,10 +315,12 @@ TEST_F (SingleInstanceTest, BadHandOverIsDroppedAndTheNextStartStillGetsThrough)
         SCOPED_TRACE (c.name);
         const int fd = ::open ((SingleInstance::pipeName() + "_in").toRawUTF8(), O_WRONLY | O_NONBLOCK);
         ASSERT_GE (fd, 0);
-        const juce::uint32 header[2] { juce::ByteOrder::swapIfBigEndian (c.magic), juce::ByteOrder::swapIfBigEndian (c.size) };
-        const char tail[] = "start\n--injected";
-        EXPECT_EQ (::write (fd, header, sizeof (header)), (ssize_t) sizeof (header));
-        EXPECT_EQ (::write (fd, tail, sizeof (tail)), (ssize_t) sizeof (tail));
+        // Header and text in one write, as a sender writes them.
+        juce::MemoryOutputStream message;
+        message.writeInt ((int) c.magic);
+        message.writeInt ((int) c.size);
+        message.writeString ("start\n--injected");
+        EXPECT_EQ (::write (fd, message.getData(), message.getDataSize()), (ssize_t) message.getDataSize());
 
         const auto expected = juce::String ("--after ") + c.name;
         const auto before = received.lines.size();
