@@ -21,8 +21,11 @@ namespace NsTaldo
         };
     }
 
-    juce::Result sendMappingToDevice (int productId)
+    juce::Result sendMappingToDevice (int productId, std::array<bool, 3>* delivered)
     {
+        if (delivered != nullptr)
+            *delivered = {};
+
         if (editorHost == nullptr)
             return juce::Result::fail ("No selected device!");
 
@@ -60,6 +63,11 @@ namespace NsTaldo
             output->sendMessageNow (message);
         });
 
-        return sequence.run();
+        auto result = sequence.run();
+
+        if (delivered != nullptr)
+            *delivered = sequence.deliveredSlots();
+
+        return result;
     }
 }
