@@ -16,10 +16,11 @@ timed "Packages" install_packages
 
 # The test builds carry line tables only (-g1): enough for the sanitizers' and debuggers' stack
 # traces, and much less for the compiler and the linker to write than full debug information.
-debug_flags() {
-    local type="$1" flags="$2"
-    echo "-DCMAKE_CXX_FLAGS_${type}=$flags" "-DCMAKE_C_FLAGS_${type}=$flags"
-}
+release_lines=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+debug_lines=("-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+tsan_lines=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+# The Windows build, which has no debug information, is optimised as much as the Linux one (-O2).
+windows_release=("-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
 
 run_ctest() {
     local dir="$1"; shift
@@ -41,18 +42,16 @@ on_exit() {
 trap on_exit EXIT
 
 build_linux() {
-    # shellcheck disable=SC2046
     configure_build "$PLEXA_ROOT/build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_WERROR=ON \
-        $(debug_flags RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+        "${release_lines[@]}"
     cmake --build "$PLEXA_ROOT/build/linux" -j "$PLEXA_JOBS"
 }
 timed "Linux build" build_linux
 timed "Linux tests" run_ctest "$PLEXA_ROOT/build/linux"
 
 build_asan() {
-    # shellcheck disable=SC2046
     configure_build "$PLEXA_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DPLEXA_WERROR=ON \
-        $(debug_flags DEBUG "-O1 -g1") \
+        "${debug_lines[@]}" \
         -DPLEXA_SANITIZE=address,undefined -DPLEXA_BUILD_BENCH=OFF -DPLEXA_TEST_TIMEOUT=900
     cmake --build "$PLEXA_ROOT/build/asan" -j "$PLEXA_JOBS"
 }
@@ -63,9 +62,8 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 # Only the unit-link tests run under ThreadSanitizer, so only their folder is compiled into its
 # runner; the check below makes sure no unit-link test lives elsewhere and is missed.
 build_tsan() {
-    # shellcheck disable=SC2046
     configure_build "$PLEXA_ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_WERROR=ON \
-        $(debug_flags RELWITHDEBINFO "-O1 -g1 -DNDEBUG") \
+        "${tsan_lines[@]}" \
         -DPLEXA_SANITIZE=thread -DPLEXA_BUILD_BENCH=OFF -DPLEXA_BUILD_APP=OFF -DPLEXA_TEST_TIMEOUT=600 \
         -DPLEXA_TEST_FOLDERS=unitlink
     cmake --build "$PLEXA_ROOT/build/tsan" -j "$PLEXA_JOBS"
@@ -89,7 +87,7 @@ tail -n 1 "$image_libs_log"
 
 build_windows() {
     configure_build "$PLEXA_ROOT/build/win" -DCMAKE_TOOLCHAIN_FILE="$PLEXA_ROOT/cmake/toolchain-mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DPLEXA_WERROR=ON -DPLEXA_BUILD_BENCH=OFF
+        -DCMAKE_BUILD_TYPE=Release "${windows_release[@]}" -DPLEXA_WERROR=ON -DPLEXA_BUILD_BENCH=OFF
     cmake --build "$PLEXA_ROOT/build/win" -j "$PLEXA_JOBS"
 }
 timed "Windows build (MinGW-w64)" build_windows
