@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and its tests, and runs the whole test suite:
 # the Linux build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# the unit-link tests built with ThreadSanitizer, and the Windows build (MinGW-w64) with its
-# tests run under Wine. Tests with windows run under Xvfb. Ends with the wall time of each step.
+# the unit-link and upgrader MIDI tests built with ThreadSanitizer, and the Windows build
+# (MinGW-w64) with its tests run under Wine. Tests with windows run under Xvfb. Ends with the wall time of each step.
 source "$(dirname "$0")/scripts/common.sh"
 source "$PLEXA_ROOT/scripts/ci-timings.sh"
 
@@ -59,20 +59,20 @@ timed "AddressSanitizer + UBSan build" build_asan
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     timed "AddressSanitizer + UBSan tests" run_ctest "$PLEXA_ROOT/build/asan"
 
-# Only the unit-link tests run under ThreadSanitizer, so only their folder is compiled into its
-# runner; the check below makes sure no unit-link test lives elsewhere and is missed.
+# Only the unit-link and upgrader MIDI tests run under ThreadSanitizer, so only their folders are
+# compiled into its runner; the check below makes sure none of those tests lives elsewhere.
 build_tsan() {
     configure_build "$PLEXA_ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_WERROR=ON \
         "${tsan_lines[@]}" \
         -DPLEXA_SANITIZE=thread -DPLEXA_BUILD_BENCH=OFF -DPLEXA_BUILD_APP=OFF -DPLEXA_TEST_TIMEOUT=600 \
-        -DPLEXA_TEST_FOLDERS=unitlink
+        "-DPLEXA_TEST_FOLDERS=unitlink;upgrader"
     cmake --build "$PLEXA_ROOT/build/tsan" -j "$PLEXA_JOBS"
-    "$PLEXA_ROOT/scripts/same-tests.sh" 'Link*' "$PLEXA_ROOT/build/linux/bin/plexa_tests" \
+    "$PLEXA_ROOT/scripts/same-tests.sh" 'Link*:UpgraderMidi*' "$PLEXA_ROOT/build/linux/bin/plexa_tests" \
         "$PLEXA_ROOT/build/tsan/bin/plexa_tests"
 }
-timed "ThreadSanitizer build (unit-link tests)" build_tsan
+timed "ThreadSanitizer build (unit-link, upgrader MIDI)" build_tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    timed "ThreadSanitizer tests" run_ctest "$PLEXA_ROOT/build/tsan" -R '^Link'
+    timed "ThreadSanitizer tests" run_ctest "$PLEXA_ROOT/build/tsan" -R '^(Link|UpgraderMidi)'
 
 # The image libraries: the wait for them is a step; how long they took beside the others is shown.
 echo "== Windows image libraries"
