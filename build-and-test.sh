@@ -2,7 +2,8 @@
 # Installs what is missing, builds the program and its tests, and runs the whole test suite:
 # the Linux build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # the unit-link and upgrader MIDI tests built with ThreadSanitizer, and the Windows build
-# (MinGW-w64) with its tests run under Wine. Tests with windows run under Xvfb. Ends with the wall time of each step.
+# (MinGW-w64) with its tests run under Wine. Tests with windows run under Xvfb. Ends with the wall
+# time of each step.
 source "$(dirname "$0")/scripts/common.sh"
 source "$PLEXA_ROOT/scripts/ci-timings.sh"
 
