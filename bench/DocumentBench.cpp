@@ -232,7 +232,7 @@ static void BM_SaveState (benchmark::State& state)
         if (hs.saveState().failed())
             state.SkipWithError ("save failed");
 
-    state.counters["file_KB"] = (double) hs.getSettingsFile()->getFile().getSize() / 1024.0;
+    state.counters["file_KB"] = (double) hs.getSettingsLocation().getSize() / 1024.0;
 }
 BENCHMARK (BM_SaveState)->Unit (benchmark::kMillisecond);
 
@@ -254,11 +254,9 @@ static void BM_RestoreStateAtStartUp (benchmark::State& state)
     // Re-reads the settings file each time, as a start does, then restores from it.
     auto& hs = sharedHostState();
     hs.saveState();
-    auto* settings = hs.getSettingsFile();
-
     for (auto _ : state)
     {
-        settings->reload();
+        hs.reloadSettings();
         hs.restoreState (true);
     }
 }
@@ -268,7 +266,7 @@ static void BM_RestoreStateFloor (benchmark::State& state)
 {
     auto& hs = sharedHostState();
     hs.saveState();
-    const auto file = hs.getSettingsFile()->getFile();
+    const auto file = hs.getSettingsLocation();
 
     for (auto _ : state)
     {

@@ -1,4 +1,5 @@
 #include "document/TreeXmlWriter.h"
+#include "shell/Platform.h"
 
 namespace NsTaldo::TreeXmlWriter
 {
@@ -275,6 +276,8 @@ namespace NsTaldo::TreeXmlWriter
         if (temp.getFile().getSize() != expectedSize)
             return false;
 
+        // The new file keeps the access mode of the one it replaces.
+        Platform::copyFileMode (file, temp.getFile());
         return temp.overwriteTargetFileWithTemporary();
     }
 }

@@ -41,9 +41,8 @@ TEST_F(HostStateTest, SlotOfCurrentUnitFollowsTheShownProduct)
 TEST_F(HostStateTest, SettingsFileLiesInTheCommonFolder)
 {
     HostState hs(PlexaTest::skeletonDocument());
-    auto* settings = hs.getSettingsFile();
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->getFile(), folder.file("Quorlax/TaldoM/TaldoM.conf"));
+    ASSERT_NE(hs.getSettingsFile(), nullptr);
+    EXPECT_EQ(hs.getSettingsLocation(), folder.file("Quorlax/TaldoM/TaldoM.conf"));
 }
 
 namespace
@@ -196,7 +195,7 @@ TEST_F(HostStateTest, AFailedSettingsWriteKeepsThePreviousFile)
 {
     HostState hs(PlexaTest::skeletonDocument());
     ASSERT_TRUE(hs.saveState().wasOk());
-    const auto file = hs.getSettingsFile()->getFile();
+    const auto file = hs.getSettingsLocation();
     juce::MemoryBlock previous;
     ASSERT_TRUE(file.loadFileAsData(previous));
 
