@@ -15,6 +15,7 @@
 #include "document/HostState.h"
 #include "document/MappingDocument.h"
 #include "document/MappingFiles.h"
+#include "document/MappingReader.h"
 #include "shell/Platform.h"
 
 using namespace NsTaldo;
@@ -281,3 +282,19 @@ static void BM_RestoreStateFloor (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RestoreStateFloor)->Unit (benchmark::kMillisecond);
+
+// The reader alone: text to tree, without replacing a document.
+static void BM_ReaderParseAndBuild (benchmark::State& state)
+{
+    const auto file = benchFolder().folder.getChildFile ("bench.plexa");
+    saveMappingFile (sharedHostState(), file, false);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+
+    for (auto _ : state)
+    {
+        juce::MemoryBlock copy (bytes);
+        benchmark::DoNotOptimize (MappingReader::parse (static_cast<char*> (copy.getData()), copy.getSize(), DocIds::store).getNumChildren());
+    }
+}
+BENCHMARK (BM_ReaderParseAndBuild)->Unit (benchmark::kMillisecond);

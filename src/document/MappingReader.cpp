@@ -2,8 +2,7 @@
 #include "document/DocumentIds.h"
 #include "shell/Platform.h"
 
-#include <pugixml.hpp>
-
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -70,47 +69,25 @@ namespace NsTaldo::MappingReader
             return (size_t) (q + 1 - p);
         }
 
-        // One pass over the text before it is parsed: refuses declarations of any kind ("<!" other
-        // than a comment: DOCTYPE, ENTITY, CDATA) and references that name no character, and counts
-        // what bounds the number of elements and attributes.
-        bool prescan (const char* p, const char* end, size_t& tags, size_t& equals) noexcept
+        // Checks of the text before anything is built: declarations of any kind ("<!" other than a
+        // comment: DOCTYPE, ENTITY, CDATA) and references that name no character are refused, and
+        // the tags and '=' signs bound the number of elements and attributes.
+        bool prescan (const char* text, const char* end, size_t& tags, size_t& equals) noexcept
         {
-            tags = equals = 0;
+            equals = (size_t) std::count (text, end, '=');
+            tags = 0;
 
-            while (p < end)
+            for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr; ++p)
             {
-                switch (*p)
-                {
-                    case '<':
-                        ++tags;
+                ++tags;
 
-                        if (end - p >= 2 && p[1] == '!' && ! (end - p >= 4 && p[2] == '-' && p[3] == '-'))
-                            return false;
-
-                        ++p;
-                        break;
-
-                    case '=':
-                        ++equals;
-                        ++p;
-                        break;
-
-                    case '&':
-                    {
-                        const auto n = referenceLength (p, end);
-
-                        if (n == 0)
-                            return false;
-
-                        p += n;
-                        break;
-                    }
-
-                    default:
-                        ++p;
-                        break;
-                }
+                if (end - p >= 2 && p[1] == '!' && ! (end - p >= 4 && p[2] == '-' && p[3] == '-'))
+                    return false;
             }
+
+            for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)))) != nullptr; ++p)
+                if (referenceLength (p, end) == 0)
+                    return false;
 
             return true;
         }
@@ -125,72 +102,64 @@ namespace NsTaldo::MappingReader
             return c >= 160 && juce::CharacterFunctions::isLetterOrDigit (c);
         }
 
-        bool isName (const char* text)
+        bool isName (const char* start, const char* end)
         {
-            juce::CharPointer_UTF8 p (text);
+            juce::CharPointer_UTF8 p (start);
 
-            if (p.isEmpty())
+            if (start == end)
                 return false;
 
-            while (! p.isEmpty())
+            while (p.getAddress() < end)
                 if (! isNameChar (p.getAndAdvance()))
                     return false;
 
-            return true;
+            return p.getAddress() == end;
         }
 
-        // Builds the tree from the parsed elements. Names become Identifiers once each, and equal
-        // short values share one string, so a document of a million properties makes only a few
-        // thousand strings.
-        class TreeBuilder
+        // The bytes a name is made of; which of them form a valid name is checked once per name.
+        bool isNameByte (char c) noexcept
+        {
+            const auto b = (juce::uint8) c;
+            return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')
+                || b == '_' || b == '-' || b == ':' || b == '.' || b >= 0x80;
+        }
+
+        bool isSpace (char c) noexcept  { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+        void appendUtf8 (std::string& out, juce::uint32 c)
+        {
+            char bytes[4];
+            const auto n = juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) c);
+            juce::CharPointer_UTF8 (bytes).write ((juce::juce_wchar) c);
+            out.append (bytes, n);
+        }
+
+        // Reads the text and builds the tree as it goes, without a parsed copy of the whole text in
+        // between: elements become ValueTrees and attributes string properties in file order, as
+        // JUCE's ValueTree::fromXml makes them. Text between elements is dropped as JUCE drops it.
+        // Strict where XML is: end tags must match, attributes need quotes and a space before them.
+        class TreeParser
         {
         public:
-            explicit TreeBuilder (int depth) : maxDepth (depth) {}
+            TreeParser (const char* text, const char* textEnd, int depth)
+                : p (text), end (textEnd), maxDepth (depth) {}
 
-            juce::ValueTree build (const pugi::xml_node& node, int depth)
+            juce::ValueTree parseDocument (const juce::Identifier& rootType)
             {
-                if (depth > maxDepth || ++elements > maxElements)
-                    return fail();
+                skipMisc();
 
-                auto* type = nameFor (node.name(), elementHint);
+                if (p >= end || *p != '<')
+                    return {};
 
-                if (type == nullptr || type->base64)
-                    return fail();
+                juce::ValueTree root;
+                parseElement (1, root);
+                skipMisc();
 
-                juce::ValueTree tree (type->id);
+                if (failed || p != end || root.getType() != rootType)
+                    return {};
 
-                // Elements of one type repeat one sequence of attribute names: each name found is
-                // followed by the one after it, and the sequence starts where the last one did.
-                auto attributeHint = type->firstAttribute;
-                bool first = true;
-
-                for (auto a = node.first_attribute(); a; a = a.next_attribute())
-                {
-                    if (++attributes > maxAttributes || ! addProperty (tree, a, attributeHint))
-                        return fail();
-
-                    if (std::exchange (first, false))
-                        type->firstAttribute = attributeHint - 1;
-                }
-
-                for (auto child = node.first_child(); child; child = child.next_sibling())
-                {
-                    // Text between elements has no place in the tree (JUCE's reader drops it too).
-                    if (child.type() != pugi::node_element)
-                        continue;
-
-                    auto sub = build (child, depth + 1);
-
-                    if (failed)
-                        return {};
-
-                    tree.appendChild (sub, nullptr);
-                }
-
-                return tree;
+                return root;
             }
-
-            bool failed = false;
 
         private:
             struct Name
@@ -202,48 +171,132 @@ namespace NsTaldo::MappingReader
                 size_t firstAttribute = 0;   // for an element type: where its attribute names start
             };
 
+            struct CachedText
+            {
+                std::string key;
+                juce::var value;
+            };
+
+            const char* p;
+            const char* const end;
             const int maxDepth;
+            bool failed = false;
             size_t elements = 0, attributes = 0;
             std::vector<std::unique_ptr<Name>> names;
             size_t elementHint = 0;
-            std::array<juce::String, 1000> smallNumbers;
-            std::unordered_map<std::string_view, juce::String> shortTexts;
+            std::array<juce::var, 1000> smallNumbers;
+            juce::var emptyText { juce::String() };
+            std::vector<CachedText> shortTexts = std::vector<CachedText> (16384);
+            std::string decoded;
+            juce::var longText;
 
-            juce::ValueTree fail()
+            bool skipSpace()
             {
-                failed = true;
-                return {};
+                const auto* start = p;
+
+                while (p < end && isSpace (*p))
+                    ++p;
+
+                return p != start;
             }
 
-            // The name of this text, tried first at `hint`; afterwards hint is the position after it.
-            Name* nameFor (const char* text, size_t& hint)
+            bool startsWith (const char* text, size_t length) const noexcept
             {
-                if (hint < names.size() && names[hint]->text == text)
+                return (size_t) (end - p) >= length && std::memcmp (p, text, length) == 0;
+            }
+
+            // Moves past the next `closing`; false when there is none.
+            bool skipPast (const char* closing, size_t length)
+            {
+                for (auto* q = p; (size_t) (end - q) >= length; ++q)
+                {
+                    q = static_cast<const char*> (std::memchr (q, closing[0], (size_t) (end - q)));
+
+                    if (q == nullptr || (size_t) (end - q) < length)
+                        return false;
+
+                    if (std::memcmp (q, closing, length) == 0)
+                    {
+                        p = q + length;
+                        return true;
+                    }
+                }
+
+                return false;
+            }
+
+            // Whitespace, comments and processing instructions (the XML declaration among them).
+            void skipMisc()
+            {
+                for (;;)
+                {
+                    skipSpace();
+
+                    if (startsWith ("<!--", 4))
+                    {
+                        p += 4;
+
+                        if (! skipPast ("-->", 3))
+                            failed = true;
+                    }
+                    else if (startsWith ("<?", 2))
+                    {
+                        p += 2;
+
+                        if (! skipPast ("?>", 2))
+                            failed = true;
+                    }
+                    else
+                    {
+                        return;
+                    }
+
+                    if (failed)
+                        return;
+                }
+            }
+
+            // The name at p, tried first at `hint`; afterwards hint is the position after it.
+            Name* scanName (size_t& hint)
+            {
+                const auto* start = p;
+
+                while (p < end && isNameByte (*p))
+                    ++p;
+
+                const auto length = (size_t) (p - start);
+
+                if (length == 0)
+                    return nullptr;
+
+                const auto matches = [&] (const Name& n) { return n.text.size() == length && std::memcmp (n.text.data(), start, length) == 0; };
+
+                if (hint < names.size() && matches (*names[hint]))
                     return names[hint++].get();
 
                 for (size_t i = 0; i < names.size(); ++i)
                 {
-                    if (names[i]->text == text)
+                    if (matches (*names[i]))
                     {
                         hint = i + 1;
                         return names[i].get();
                     }
                 }
 
-                if (! isName (text))
+                if (! isName (start, p))
                     return nullptr;
 
                 auto name = std::make_unique<Name>();
-                name->text = text;
-                name->id = juce::Identifier (juce::String::fromUTF8 (text));
+                name->text.assign (start, length);
+                name->id = juce::Identifier (juce::String::fromUTF8 (start, (int) length));
 
                 if (name->text.rfind ("base64:", 0) == 0)
                 {
-                    if (name->text.size() == 7)
+                    if (length == 7)
                         return nullptr;
 
                     name->base64 = true;
-                    name->binaryId = juce::Identifier (juce::String::fromUTF8 (text + 7));
+                    name->binaryId = juce::Identifier (juce::String::fromUTF8 (start + 7, (int) length - 7));
                 }
 
                 names.push_back (std::move (name));
@@ -251,80 +304,279 @@ namespace NsTaldo::MappingReader
                 return names.back().get();
             }
 
-            juce::String stringFor (const char* text)
+            // Parses the element at p into `tree` (the root) or, when `tree` is valid, into a new
+            // child of it. The element joins its parent once its attributes are set and before its
+            // children are added, so JUCE never walks a finished subtree to announce it.
+            void parseElement (int depth, juce::ValueTree& parent)
             {
-                if (*text == 0)
-                    return {};
+                ++p;   // '<'
+                auto* type = scanName (elementHint);
+
+                if (type == nullptr || type->base64 || depth > maxDepth || ++elements > maxElements)
+                {
+                    failed = true;
+                    return;
+                }
+
+                juce::ValueTree tree (type->id);
+
+                // Elements of one type repeat one sequence of attribute names: each name found is
+                // followed by the one after it, and the sequence starts where the last one did.
+                auto attributeHint = type->firstAttribute;
+                bool first = true;
+
+                for (;;)
+                {
+                    const auto spaced = skipSpace();
+
+                    if (p >= end)
+                        break;
+
+                    if (*p == '/' || *p == '>')
+                    {
+                        const bool empty = *p == '/';
+
+                        if (empty && (end - p < 2 || p[1] != '>'))
+                            break;
+
+                        p += empty ? 2 : 1;
+
+                        if (parent.isValid())
+                            parent.appendChild (tree, nullptr);
+                        else
+                            parent = tree;
+
+                        if (! empty)
+                            parseContent (tree, *type, depth);
+
+                        return;
+                    }
+
+                    if (! spaced || ++attributes > maxAttributes || ! parseAttribute (tree, attributeHint))
+                        break;
+
+                    if (std::exchange (first, false))
+                        type->firstAttribute = attributeHint - 1;
+                }
+
+                failed = true;
+            }
+
+            void parseContent (juce::ValueTree& tree, const Name& type, int depth)
+            {
+                for (;;)
+                {
+                    // Text up to the next tag; its references were checked before parsing.
+                    const auto* lt = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)));
+
+                    if (lt == nullptr || end - lt < 2)
+                    {
+                        failed = true;
+                        return;
+                    }
+
+                    p = lt;
+
+                    if (p[1] == '/')
+                    {
+                        p += 2;
+                        const auto length = type.text.size();
+
+                        if ((size_t) (end - p) < length || std::memcmp (p, type.text.data(), length) != 0)
+                        {
+                            failed = true;
+                            return;
+                        }
+
+                        p += length;
+                        skipSpace();
+
+                        if (p >= end || *p != '>')
+                        {
+                            failed = true;
+                            return;
+                        }
+
+                        ++p;
+                        return;
+                    }
+
+                    if (p[1] == '!' || p[1] == '?')
+                    {
+                        const auto comment = startsWith ("<!--", 4);
+                        const auto instruction = p[1] == '?';
+                        p += comment ? 4 : 2;
+
+                        if (! (comment || instruction) || ! skipPast (comment ? "-->" : "?>", comment ? 3 : 2))
+                        {
+                            failed = true;
+                            return;
+                        }
+
+                        continue;
+                    }
+
+                    parseElement (depth + 1, tree);
+
+                    if (failed)
+                        return;
+                }
+            }
+
+            bool parseAttribute (juce::ValueTree& tree, size_t& hint)
+            {
+                const auto* name = scanName (hint);
+
+                if (name == nullptr)
+                    return false;
+
+                skipSpace();
+
+                if (p >= end || *p != '=')
+                    return false;
+
+                ++p;
+                skipSpace();
+
+                if (p >= end || (*p != '"' && *p != '\''))
+                    return false;
+
+                const auto quote = *p++;
+                const auto* start = p;
+                bool hasReferences = false;
+
+                for (;; ++p)
+                {
+                    if (p >= end || *p == '<')
+                        return false;
+
+                    if (*p == quote)
+                        break;
+
+                    hasReferences = hasReferences || *p == '&';
+                }
+
+                const auto* valueEnd = p++;
+
+                if (hasReferences)
+                {
+                    if (! decode (start, valueEnd))
+                        return false;
+
+                    start = decoded.data();
+                    valueEnd = start + decoded.size();
+                }
+
+                const auto count = tree.getNumProperties();
+
+                // Binary values come back as JUCE writes them: the name marked "base64:", the value encoded.
+                juce::MemoryBlock block;
+
+                if (name->base64 && block.fromBase64Encoding (juce::String::fromUTF8 (start, (int) (valueEnd - start))))
+                    tree.setProperty (name->binaryId, juce::var (block), nullptr);
+                else
+                    tree.setProperty (name->id, stringFor (start, (size_t) (valueEnd - start)), nullptr);
+
+                // A name given twice is not XML.
+                return tree.getNumProperties() > count;
+            }
+
+            // Replaces the references of a value by their characters.
+            bool decode (const char* start, const char* valueEnd)
+            {
+                decoded.clear();
+
+                for (auto* q = start; q < valueEnd;)
+                {
+                    if (*q != '&')
+                    {
+                        decoded.push_back (*q++);
+                        continue;
+                    }
+
+                    const auto length = referenceLength (q, valueEnd);
+
+                    if (length == 0)
+                        return false;
+
+                    switch (q[1])
+                    {
+                        case 'a':  decoded.push_back (q[2] == 'm' ? '&' : '\''); break;
+                        case 'l':  decoded.push_back ('<'); break;
+                        case 'g':  decoded.push_back ('>'); break;
+                        case 'q':  decoded.push_back ('"'); break;
+                        default:
+                        {
+                            const bool hex = q[2] == 'x';
+                            juce::uint32 code = 0;
+
+                            for (auto* d = q + (hex ? 3 : 2); *d != ';'; ++d)
+                                code = code * (hex ? 16u : 10u) + (juce::uint32) digitValue (*d, hex);
+
+                            appendUtf8 (decoded, code);
+                            break;
+                        }
+                    }
+
+                    q += length;
+                }
+
+                return true;
+            }
+
+            const juce::var& stringFor (const char* text, size_t length)
+            {
+                if (length == 0)
+                    return emptyText;
 
                 // Decimal numbers 0..999 written the usual way, the bulk of a document's values.
-                if (text[0] >= '0' && text[0] <= '9' && ! (text[0] == '0' && text[1] != 0))
+                if (length <= 3 && ! (text[0] == '0' && length > 1))
                 {
-                    int n = 0, v = 0;
+                    int v = 0;
+                    size_t n = 0;
 
-                    while (n < 4 && text[n] >= '0' && text[n] <= '9')
+                    while (n < length && text[n] >= '0' && text[n] <= '9')
                         v = v * 10 + (text[n++] - '0');
 
-                    if (text[n] == 0 && n <= 3)
+                    if (n == length)
                     {
                         auto& s = smallNumbers[(size_t) v];
 
-                        if (s.isEmpty())
+                        if (s.isVoid())
                             s = juce::String (v);
 
                         return s;
                     }
                 }
 
-                const auto length = std::strlen (text);
-                const auto make = [&] { return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length)); };
+                const auto make = [&] { return juce::var (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length))); };
 
                 if (length > 32)
-                    return make();
-
-                const std::string_view key (text, length);
-                const auto found = shortTexts.find (key);
-
-                if (found != shortTexts.end())
-                    return found->second;
-
-                return shortTexts.emplace (key, make()).first->second;
-            }
-
-            bool addProperty (juce::ValueTree& tree, const pugi::xml_attribute& attribute, size_t& hint)
-            {
-                const auto* name = nameFor (attribute.name(), hint);
-
-                if (name == nullptr)
-                    return false;
-
-                const juce::Identifier* id = &name->id;
-                juce::var value;
-
-                // Binary values come back as JUCE writes them: the name marked "base64:", the value encoded.
-                if (name->base64)
                 {
-                    juce::MemoryBlock block;
-
-                    if (block.fromBase64Encoding (juce::String::fromUTF8 (attribute.value())))
-                    {
-                        id = &name->binaryId;
-                        value = juce::var (block);
-                    }
+                    longText = make();
+                    return longText;
                 }
 
-                if (value.isVoid())
-                    value = stringFor (attribute.value());
+                // Other short texts (kinds, action kinds, names) through a small cache, so equal
+                // values share one string.
+                juce::uint32 hash = 2166136261u;
 
-                // A name given twice is not XML.
-                if (tree.hasProperty (*id))
-                    return false;
+                for (size_t i = 0; i < length; ++i)
+                    hash = (hash ^ (juce::uint8) text[i]) * 16777619u;
 
-                tree.setProperty (*id, std::move (value), nullptr);
-                return true;
+                auto& entry = shortTexts[(hash ^ (hash >> 12)) & (shortTexts.size() - 1)];
+
+                if (entry.key.size() != length || std::memcmp (entry.key.data(), text, length) != 0)
+                {
+                    entry.key.assign (text, length);
+                    entry.value = make();
+                }
+
+                return entry.value;
             }
         };
 
-        juce::ValueTree parseUtf8 (char* text, size_t size, const juce::Identifier& rootType)
+        juce::ValueTree parseUtf8 (const char* text, size_t size, const juce::Identifier& rootType)
         {
             if (size >= 3 && std::memcmp (text, "\xEF\xBB\xBF", 3) == 0)
             {
@@ -334,7 +586,7 @@ namespace NsTaldo::MappingReader
 
             // The text ends at its first NUL, as a JUCE string does.
             if (auto* nul = std::memchr (text, 0, size))
-                size = (size_t) (static_cast<char*> (nul) - text);
+                size = (size_t) (static_cast<const char*> (nul) - text);
 
             size_t tags = 0, equals = 0;
 
@@ -342,31 +594,11 @@ namespace NsTaldo::MappingReader
                  || tags > 2 * maxElements || equals > maxAttributes)
                 return {};
 
-            pugi::xml_document document;
-
-            if (! document.load_buffer_inplace (text, size, pugi::parse_escapes, pugi::encoding_utf8))
-                return {};
-
-            pugi::xml_node root;
-
-            for (auto node = document.first_child(); node; node = node.next_sibling())
-            {
-                if (node.type() != pugi::node_element || root)
-                    return {};
-
-                root = node;
-            }
-
-            if (! root || rootType.toString() != root.name())
-                return {};
-
-            TreeBuilder builder (depthOfDocument (rootType));
-            auto tree = builder.build (root, 1);
-            return builder.failed ? juce::ValueTree() : tree;
+            return TreeParser (text, text + size, depthOfDocument (rootType)).parseDocument (rootType);
         }
     }
 
-    juce::ValueTree parse (char* text, size_t size, const juce::Identifier& rootType)
+    juce::ValueTree parse (const char* text, size_t size, const juce::Identifier& rootType)
     {
         if (text == nullptr || size == 0 || (juce::int64) size > maxTextBytes)
             return {};
@@ -378,7 +610,7 @@ namespace NsTaldo::MappingReader
         {
             const auto converted = juce::String::createStringFromData (text, (int) size);
             juce::MemoryBlock utf8 (converted.toRawUTF8(), converted.getNumBytesAsUTF8());
-            return parseUtf8 (static_cast<char*> (utf8.getData()), utf8.getSize(), rootType);
+            return parseUtf8 (static_cast<const char*> (utf8.getData()), utf8.getSize(), rootType);
         }
 
         return parseUtf8 (text, size, rootType);
@@ -391,6 +623,6 @@ namespace NsTaldo::MappingReader
         if (Platform::readRegularFile (file, maxTextBytes, bytes) != Platform::FileRead::ok)
             return {};
 
-        return parse (static_cast<char*> (bytes.getData()), bytes.getSize(), rootType);
+        return parse (static_cast<const char*> (bytes.getData()), bytes.getSize(), rootType);
     }
 }

@@ -14,11 +14,11 @@ namespace NsTaldo::MappingReader
     inline constexpr size_t maxAttributes = 4'000'000;
 
     // Builds the tree of XML text whose root element is rootType, with every attribute as a string
-    // property in file order, as JUCE's ValueTree::fromXml does. The text is modified in place.
-    // Gives an invalid tree for text that is not well-formed XML, has a DOCTYPE or an entity of its
-    // own, a character reference to no character, another root, nesting deeper than a document of
-    // that root has, or more elements or attributes than the bounds.
-    juce::ValueTree parse (char* text, size_t size, const juce::Identifier& rootType);
+    // property in file order, as JUCE's ValueTree::fromXml does. Gives an invalid tree for text that
+    // is not well-formed XML, has a DOCTYPE, an entity of its own or a CDATA section, a reference to
+    // no character, another root, nesting deeper than a document of that root has, or more elements
+    // or attributes than the bounds.
+    juce::ValueTree parse (const char* text, size_t size, const juce::Identifier& rootType);
 
     // Reads a mapping file in one block and parses it; anything but a regular file of at most
     // maxTextBytes is refused.
