@@ -8,7 +8,7 @@
 namespace NsTaldo::SettingsFileFormat
 {
     inline constexpr juce::int64 maxFileBytes = 64 * 1024 * 1024;
-    inline constexpr size_t maxDecodedBytes = 80 * 1024 * 1024;
+    inline constexpr size_t maxDecodedBytes = 64 * 1024 * 1024;
     inline constexpr int maxKeys = 1000;
 
     // The keys of a settings file, with the value of one key kept apart as bytes in the decoded
