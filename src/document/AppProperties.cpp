@@ -141,15 +141,15 @@ namespace NsTaldo
         }
     }
 
-    bool AppProperties::writeSettings (const juce::String& key, const void* value, size_t size)
+    bool AppProperties::writeSettings (const juce::String& key, const std::function<bool (juce::OutputStream&)>& writeValue)
     {
         auto* props = getSettingsFile();
         props->removeValue (key);
 
         // Level 6: about as fast as the disk takes the bytes, where 9 costs several times more for a
         // few percent; JUCE reads every level alike.
-        const auto bytes = SettingsFileFormat::encode (props->getAllProperties(), key, value, size, 6);
+        const auto bytes = SettingsFileFormat::encode (props->getAllProperties(), key, writeValue, 6);
         props->setNeedsToBeSaved (false);
-        return replaceSettingsFile (getSettingsLocation(), bytes);
+        return ! bytes.isEmpty() && replaceSettingsFile (getSettingsLocation(), bytes);
     }
 }

@@ -32,9 +32,9 @@ namespace NsTaldo
         SettingsFileFormat::Contents takeStoredValue (const juce::String& key);
 
         // Writes the settings file at once, through a temporary file beside it, with the keys in
-        // memory and key = value; a failed write (disk full, folder not writable) leaves the previous
+        // memory and key = the text writeValue writes; a failed write (disk full, folder not writable) leaves the previous
         // file whole. The key is not kept in memory afterwards.
-        bool writeSettings (const juce::String& key, const void* value, size_t size);
+        bool writeSettings (const juce::String& key, const std::function<bool (juce::OutputStream&)>& writeValue);
 
     private:
         int commonFileWritable = -1;   // -1 not known yet, 0 no, 1 yes

@@ -92,10 +92,13 @@ namespace NsTaldo
         if (getSettingsFile() == nullptr || ! state.isValid())
             return juce::Result::fail ("Failed to write settings file");
 
-        // The document as one line of XML without a declaration.
-        const auto text = TreeXmlWriter::toUtf8 (state, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        // The document as one line of XML without a declaration, compressed as it is written.
+        const auto writeDocument = [this] (juce::OutputStream& out)
+        {
+            return TreeXmlWriter::writeTo (state, out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        };
 
-        if (! writeSettings (userDefaultKey, text.getData(), text.getSize()))
+        if (! writeSettings (userDefaultKey, writeDocument))
             return juce::Result::fail ("Failed to write settings file");
 
         return juce::Result::ok();

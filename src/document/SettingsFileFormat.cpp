@@ -1,6 +1,7 @@
 #include "document/SettingsFileFormat.h"
 #include "shell/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace NsTaldo::SettingsFileFormat
@@ -22,7 +23,10 @@ namespace NsTaldo::SettingsFileFormat
 
             for (;;)
             {
-                out.ensureSize (used + step, false);
+                // Grown by doubling: a block grown by one step at a time is copied over and over.
+                if (out.getSize() < used + step)
+                    out.setSize (std::max (used + step, out.getSize() * 2), false);
+
                 const auto n = unzipped.read (static_cast<char*> (out.getData()) + used, (int) step);
 
                 if (n <= 0)
@@ -134,9 +138,9 @@ namespace NsTaldo::SettingsFileFormat
     }
 
     juce::MemoryBlock encode (const juce::StringPairArray& others, const juce::String& valueKey,
-                              const void* value, size_t valueSize, int compressionLevel)
+                              const std::function<bool (juce::OutputStream&)>& writeValue, int compressionLevel)
     {
-        juce::MemoryOutputStream out (valueSize / 4 + 1024);
+        juce::MemoryOutputStream out (1 << 20);
         out.writeInt (compressedMagic);
 
         {
@@ -150,8 +154,9 @@ namespace NsTaldo::SettingsFileFormat
             }
 
             zipped.writeString (valueKey);
-            zipped.write (value, valueSize);
-            zipped.writeByte (0);
+
+            if (! writeValue (zipped) || ! zipped.writeByte (0))
+                return {};
         }
 
         return out.getMemoryBlock();

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The settings file's bytes: JUCE's binary properties layout ("CPRP" and a zlib stream, or "PROP"
 // and the plain list), holding a count and that many pairs of NUL-terminated UTF-8 key and value.
 // Read in one block and decoded in place, never byte by byte, with bounds on what a file may hold.
@@ -30,7 +32,8 @@ namespace NsTaldo::SettingsFileFormat
     // Reads and decodes the file; a missing file gives empty contents and true.
     bool read (const juce::File& file, const juce::String& valueKey, Contents& contents);
 
-    // The bytes of a compressed settings file holding `others` and valueKey = value.
+    // The bytes of a compressed settings file holding `others` and valueKey = the text that
+    // writeValue writes (no NUL in it), compressed as it is written. Empty when writeValue fails.
     juce::MemoryBlock encode (const juce::StringPairArray& others, const juce::String& valueKey,
-                              const void* value, size_t valueSize, int compressionLevel);
+                              const std::function<bool (juce::OutputStream&)>& writeValue, int compressionLevel);
 }

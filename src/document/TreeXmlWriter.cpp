@@ -247,6 +247,13 @@ namespace NsTaldo::TreeXmlWriter
         return juce::String::fromUTF8 (text.data(), (int) text.size());
     }
 
+    bool writeTo (const juce::ValueTree& tree, juce::OutputStream& out, const juce::XmlElement::TextFormat& format)
+    {
+        Writer writer (format, &out);
+        writer.writeDocument (tree);
+        return writer.flush();
+    }
+
     bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format)
     {
         juce::TemporaryFile temp (file);
