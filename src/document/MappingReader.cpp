@@ -416,11 +416,63 @@ namespace NsTaldo::MappingReader
                         continue;
                     }
 
+                    if (copyKnownLeaf (tree, depth + 1))
+                    {
+                        if (failed)
+                            return;
+
+                        continue;
+                    }
+
+                    const auto* start = p;
                     parseElement (depth + 1, tree);
 
                     if (failed)
                         return;
+
+                    rememberLeaf (tree, start);
                 }
+            }
+
+            // A document repeats its controls: every slot of every model starts with the same
+            // modes. An empty element whose text equals one read before is a copy of that one's tree.
+            std::unordered_map<std::string_view, juce::ValueTree> knownLeaves;
+
+            bool copyKnownLeaf (juce::ValueTree& parent, int depth)
+            {
+                const auto* gt = static_cast<const char*> (std::memchr (p, '>', (size_t) (end - p)));
+
+                if (gt == nullptr || gt[-1] != '/')
+                    return false;
+
+                const auto known = knownLeaves.find (std::string_view (p, (size_t) (gt + 1 - p)));
+
+                if (known == knownLeaves.end())
+                    return false;
+
+                attributes += (size_t) known->second.getNumProperties();
+
+                if (depth > maxDepth || ++elements > maxElements || attributes > maxAttributes)
+                {
+                    failed = true;
+                    return true;
+                }
+
+                parent.appendChild (known->second.createCopy(), nullptr);
+                p = gt + 1;
+                return true;
+            }
+
+            // Remembers the element just read from `start` when it is empty and ends at its first '>'.
+            void rememberLeaf (const juce::ValueTree& parent, const char* start)
+            {
+                if (p - start < 2 || p[-2] != '/' || std::memchr (start, '>', (size_t) (p - start)) != p - 1)
+                    return;
+
+                const auto leaf = parent.getChild (parent.getNumChildren() - 1);
+
+                if (leaf.getNumChildren() == 0)
+                    knownLeaves.emplace (std::string_view (start, (size_t) (p - start)), leaf);
             }
 
             bool parseAttribute (juce::ValueTree& tree, size_t& hint)

@@ -21,6 +21,9 @@ namespace NsTaldo::SettingsFileFormat
             constexpr size_t step = 1 << 20;
             size_t used = 0;
 
+            // Room for what a document's text usually unpacks to (about 20 times its size).
+            out.setSize (std::min (maxDecodedBytes, std::max (step, size * 24)), false);
+
             for (;;)
             {
                 // Grown by doubling: a block grown by one step at a time is copied over and over.
