@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <fstream>
+#include <functional>
 
 #if defined (__GLIBC__)
  #include <malloc.h>
@@ -352,3 +353,42 @@ static void BM_HostStartPathWithUserDefault (benchmark::State& state)
         benchmark::DoNotOptimize (HostState::createAtStartUp()->state.getNumChildren());
 }
 BENCHMARK (BM_HostStartPathWithUserDefault)->Unit (benchmark::kMillisecond);
+
+// Start-up cost alone: a start has no document to release, so here neither the restored document
+// nor the copy is released inside the timing, and the heap is tidied between iterations.
+namespace
+{
+    void releaseOutsideTiming (benchmark::State& state, std::function<void()> release)
+    {
+        state.PauseTiming();
+        release();
+       #if defined (__GLIBC__)
+        malloc_trim (0);
+       #endif
+        state.ResumeTiming();
+    }
+}
+
+static void BM_DeepCopyNoRelease (benchmark::State& state)
+{
+    const MappingDocument doc;
+
+    for (auto _ : state)
+    {
+        auto copy = doc.tree.createCopy();
+        releaseOutsideTiming (state, [&] { copy = {}; });
+    }
+}
+BENCHMARK (BM_DeepCopyNoRelease)->Unit (benchmark::kMillisecond);
+
+static void BM_StartUpRestoreNoRelease (benchmark::State& state)
+{
+    sharedHostState().saveState();
+
+    for (auto _ : state)
+    {
+        auto hs = HostState::createAtStartUp();
+        releaseOutsideTiming (state, [&] { hs.reset(); });
+    }
+}
+BENCHMARK (BM_StartUpRestoreNoRelease)->Unit (benchmark::kMillisecond);

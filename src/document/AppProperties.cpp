@@ -59,8 +59,14 @@ namespace NsTaldo
         if (commonFileWritable < 0)
             commonFileWritable = canWriteBeside (common) ? 1 : 0;
 
+        if (commonFileWritable > 0)
+            return common;
+
+        // Else always the user's own folder: with the common folder given as a full path, JUCE's
+        // own per-user file would lie at that same path, which such a user cannot write either.
+        options = storageOptions (Platform::userApplicationDataFolder().getChildFile (folderName).getFullPathName());
         options.commonToAllUsers = false;
-        return commonFileWritable > 0 ? common : options.getDefaultFile();
+        return options.getDefaultFile();
     }
 
     juce::PropertiesFile* AppProperties::getSettingsFile()

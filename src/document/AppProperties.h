@@ -14,7 +14,7 @@ namespace NsTaldo
         AppProperties();
 
         // The keys of the settings file: the common settings file, or the per-user file of the same
-        // name when the common one cannot be written. The file is read in one block through
+        // name in the user's own application-data folder when the common one cannot be written. The file is read in one block through
         // SettingsFileFormat, never by JUCE's reader, which reads it byte by byte and without bounds;
         // a file it refuses counts as empty. The object only holds the keys: the file is written by
         // writeSettings alone. The user default's key is not kept in it (see takeStoredValue).
@@ -32,8 +32,8 @@ namespace NsTaldo
         SettingsFileFormat::Contents takeStoredValue (const juce::String& key);
 
         // Writes the settings file at once, through a temporary file beside it, with the keys in
-        // memory and key = the text writeValue writes; a failed write (disk full, folder not writable) leaves the previous
-        // file whole. The key is not kept in memory afterwards.
+        // memory and key = the text writeValue writes; a failed write (disk full, folder not
+        // writable) leaves the previous file whole. The key is not kept in memory afterwards.
         bool writeSettings (const juce::String& key, const std::function<bool (juce::OutputStream&)>& writeValue);
 
     private:

@@ -71,7 +71,7 @@ namespace NsTaldo::MappingReader
 
         // Checks of the text before anything is built: declarations of any kind ("<!" other than a
         // comment: DOCTYPE, ENTITY, CDATA) and references that name no character are refused, and
-        // the tags and '=' signs bound the number of elements and attributes.
+        // the start tags and '=' signs bound the number of elements and attributes.
         bool prescan (const char* text, const char* end, size_t& tags, size_t& equals) noexcept
         {
             equals = (size_t) std::count (text, end, '=');
@@ -79,10 +79,14 @@ namespace NsTaldo::MappingReader
 
             for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr; ++p)
             {
-                ++tags;
+                if (end - p < 2)
+                    continue;
 
-                if (end - p >= 2 && p[1] == '!' && ! (end - p >= 4 && p[2] == '-' && p[3] == '-'))
+                if (p[1] == '!' && ! (end - p >= 4 && p[2] == '-' && p[3] == '-'))
                     return false;
+
+                // Start tags: a '<' not opening an end tag, a comment or an instruction.
+                tags += (p[1] != '/' && p[1] != '!' && p[1] != '?') ? 1 : 0;
             }
 
             for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)))) != nullptr; ++p)
@@ -643,7 +647,7 @@ namespace NsTaldo::MappingReader
             size_t tags = 0, equals = 0;
 
             if (size == 0 || ! prescan (text, text + size, tags, equals)
-                 || tags > 2 * maxElements || equals > maxAttributes)
+                 || tags > maxElements || equals > maxAttributes)
                 return {};
 
             return TreeParser (text, text + size, depthOfDocument (rootType)).parseDocument (rootType);

@@ -6,6 +6,7 @@
 #include "support/DocumentFixtures.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
+#include "shell/Platform.h"
 
 using namespace NsTaldo;
 namespace ids = NsTaldo::DocIds;
@@ -43,6 +44,29 @@ TEST_F(HostStateTest, SettingsFileLiesInTheCommonFolder)
     HostState hs(PlexaTest::skeletonDocument());
     ASSERT_NE(hs.getSettingsFile(), nullptr);
     EXPECT_EQ(hs.getSettingsLocation(), folder.file("Quorlax/TaldoM/TaldoM.conf"));
+}
+
+TEST_F(HostStateTest, UnwritableCommonFolderStoresTheUserDefaultInTheUsersOwnFolder)
+{
+    // A common folder that cannot be made stops even root, as a read-only one stops other users.
+    const auto blocker = folder.file("common");
+    ASSERT_TRUE(blocker.replaceWithText("not a folder"));
+    Platform::setFolderOverrideForTests(blocker.getChildFile("ProgramData"));
+    const auto userFile = folder.file("user/Quorlax/TaldoM/TaldoM.conf");
+
+    {
+        HostState hs;
+        hs.state.getChild(0).getChild(1).getChild(5).getChild(40).setProperty(ids::name, "Mine", nullptr);
+        ASSERT_EQ(hs.getSettingsLocation(), userFile);
+        ASSERT_TRUE(hs.saveState().wasOk());
+    }
+
+    EXPECT_TRUE(userFile.existsAsFile());
+    EXPECT_FALSE(blocker.getChildFile("ProgramData").exists());
+
+    HostState next;
+    next.restoreState(true);
+    EXPECT_EQ(next.state.getChild(0).getChild(1).getChild(5).getChild(40)[ids::name].toString(), "Mine");
 }
 
 namespace
