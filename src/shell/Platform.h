@@ -19,8 +19,21 @@ namespace Platform
     // elsewhere. Tests redirect it (and the work folder) into a temporary folder.
     juce::File commonApplicationDataFolder();
 
-    // The folder for downloaded firmware and prepared images ("c:\ProgramData\" on Windows).
+    // The folder for downloaded firmware and prepared images: "c:\ProgramData\" on Windows, the
+    // user's own application-data folder elsewhere (made private by createPrivateFolder).
     juce::File workFolder();
+
+    // Creates the folder (and its parents) for this user alone: mode 0700 where the system has
+    // modes; on Windows it keeps the permissions it inherits. Fails when the path is a link, not a
+    // folder, or (where ownership is known) another user's folder.
+    juce::Result createPrivateFolder (const juce::File& folder);
+
+    // True when the path itself is a symbolic link (a reparse point on Windows), wherever it leads.
+    bool isLink (const juce::File& file);
+
+    // Creates a new, empty file that only this user can read and write. Fails when anything is
+    // already there, a link included, so nothing is ever written through a planted link.
+    bool createNewPrivateFile (const juce::File& file);
 
     // The name of the pipe through which a second start reaches the running instance, made from a
     // per-user key. Windows keeps named pipes in a namespace of its own; elsewhere the pipe is a
