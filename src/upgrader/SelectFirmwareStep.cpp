@@ -219,7 +219,8 @@ namespace quorlax
 
         // A refused entry or a stopped download is not tried again.
         auto downloaded = checkEntry (entry, address);
-        for (int attempt = 1; downloaded.wasOk() && attempt <= midiDownloadAttempts; ++attempt)
+        const bool allowed = downloaded.wasOk();
+        for (int attempt = 1; allowed && attempt <= midiDownloadAttempts; ++attempt)
         {
             downloaded = downloadFirmwareFile (address, temporary.getFile(), NsTaldo::firmwareSizeRange (window.foundProductId()),
                                                [this] { return shouldStopDownload(); });
