@@ -1,7 +1,5 @@
 #include "upgrader/FirmwareServer.h"
-#include "shell/Resources.h"
-
-#include <juce_data_structures/juce_data_structures.h>
+#include "shell/ProgramSettings.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -11,12 +9,6 @@ namespace quorlax
 {
     namespace FirmwareServerImpl
     {
-        juce::String& baseOverride()
-        {
-            static juce::String base;
-            return base;
-        }
-
         bool isRedirect (int status)
         {
             return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -86,28 +78,9 @@ namespace quorlax
         return limits;
     }
 
-    juce::String upgraderSetting (const juce::String& name)
-    {
-        const auto folder = findResourcesFolder();
-        if (folder == juce::File())
-            return {};
-
-        const auto file = folder.getChildFile ("Assets/settings/Upgrader.settings");
-        if (! file.existsAsFile())
-            return {};
-
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.millisecondsBeforeSaving = -1;
-        juce::PropertiesFile settings (file, options);
-        return settings.getValue (name).trim();
-    }
-
     juce::String firmwareServerBase()
     {
-        auto base = FirmwareServerImpl::baseOverride();
-        if (base.isEmpty())
-            base = upgraderSetting ("firmwareServer");
+        const auto base = ProgramSettings::get (ProgramSettings::firmwareServerKey).trim();
 
         if (base.isEmpty() || ! isAllowedServerAddress (base))
             return {};
@@ -117,7 +90,7 @@ namespace quorlax
 
     void setFirmwareServerBase (const juce::String& base)
     {
-        FirmwareServerImpl::baseOverride() = base;
+        ProgramSettings::setForTests (ProgramSettings::firmwareServerKey, base);
     }
 
     bool isAllowedServerAddress (const juce::String& address)

@@ -9,16 +9,12 @@
 // request to that server with every address it is sent to checked.
 namespace quorlax
 {
-    // A value of the upgrader's settings file "Upgrader.settings", shipped in the resources folder
-    // under "Assets/settings"; empty when the file or the value is missing.
-    juce::String upgraderSetting (const juce::String& name);
-
-    // The firmware server's base address (setting "firmwareServer"), always ending in "/"; empty
-    // when none is set or the one set is not allowed (isAllowedServerAddress).
+    // The firmware server's base address (the shipped program setting "firmwareServer"), always
+    // ending in "/"; empty when none is set or the one set is not allowed (isAllowedServerAddress).
     juce::String firmwareServerBase();
 
     // Replaces the setting while the program runs (tests point it at their own server); an empty
-    // text goes back to the setting.
+    // text goes back to the shipped one.
     void setFirmwareServerBase (const juce::String& base);
 
     // Bounds of every exchange with the firmware server. Tests shorten them.

@@ -170,7 +170,6 @@ TEST (FirmwareServer, BaseAddressComesFromTheShippedSettingsUnlessReplaced)
     const auto shipped = quorlax::firmwareServerBase();
     EXPECT_TRUE (shipped.startsWith ("https://")) << shipped;
     EXPECT_TRUE (shipped.endsWith ("/"));
-    EXPECT_TRUE (quorlax::upgraderSetting ("makerWebsite").startsWith ("https://"));
 
     quorlax::setFirmwareServerBase ("http://127.0.0.1:1234/fw");
     EXPECT_EQ (quorlax::firmwareServerBase(), "http://127.0.0.1:1234/fw/");
