@@ -113,11 +113,15 @@ namespace quorlax
             return 0;
 
         window.setBusy (true);
-        const auto target = Platform::workFolder().getChildFile (firmwareFileNameFromPath (entry.getProperty ("fw").toString()));
-        window.downloadedFirmwarePath() = target.getFullPathName();
         auto downloaded = checkEntry (entry, address);
+        const auto target = Platform::workFolder().getChildFile (firmwareFileNameFromPath (entry.getProperty ("fw").toString()));
+
         if (downloaded.wasOk())
+        {
+            window.downloadedFirmwarePath() = target.getFullPathName();
             downloaded = Platform::createPrivateFolder (Platform::workFolder());
+        }
+
         if (downloaded.wasOk())
             downloaded = downloadFirmwareFile (address, target, NsTaldo::firmwareSizeRange (window.foundProductId()),
                                                [this] { return shouldStopDownload(); });
@@ -317,7 +321,7 @@ namespace quorlax
         const auto name = firmwareFileNameFromPath (entry.getProperty ("fw").toString());
 
         if (address.isEmpty())
-            return juce::Result::fail ("No firmware server is set.");
+            return juce::Result::fail ("No release was chosen, or no firmware server is set.");
 
         if (const auto why = unsafeFirmwareFileName (name, Platform::workFolder()); why.isNotEmpty())
             return juce::Result::fail ("Refused: " + why + ".");

@@ -289,8 +289,10 @@ TEST_F (SelectFirmwareStepTest, HostileFileNamesAreRefusedWithoutARequest)
         queue (chooser (true));
         prompts.answerFile ({});
 
+        window.downloaded.clear();
         EXPECT_EQ (run(), 0);
         EXPECT_EQ (own.totalRequests(), 2);   // the catalogue only
+        EXPECT_TRUE (window.downloaded.isEmpty()) << "the file chooser starts nowhere the name led";
         EXPECT_TRUE (filesIn (workFolder()).isEmpty());
         EXPECT_FALSE (window.ready);
     }
