@@ -13,8 +13,10 @@ LoopbackHttpServer::Answer LoopbackHttpServer::text (int status, const juce::Str
 
 LoopbackHttpServer::Answer LoopbackHttpServer::bytes (const juce::MemoryBlock& body)
 {
+    // Built by copy: JUCE's MemoryBlock assignment from an empty block is undefined behaviour.
     Answer a;
-    a.body = body;
+    if (body.getSize() > 0)
+        a.body = body;
     return a;
 }
 
@@ -154,14 +156,14 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
                           .upToFirstOccurrenceOf (" ", false, false)
                           .upToFirstOccurrenceOf ("?", false, false);
 
-    Answer answer;
+    const auto answer = [&]
     {
         std::lock_guard<std::mutex> lock (mutex);
         ++counts[path];
         const auto found = answers.find (path);
-        answer = found != answers.end() ? found->second
-                                        : text (404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html");
-    }
+        return found != answers.end() ? found->second
+                                      : text (404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html");
+    }();
 
     const auto body = answer.generatedBytes > 0 ? generatedBody (answer.generatedBytes) : answer.body;
     const auto length = answer.declaredLength == -1 ? (juce::int64) body.getSize() : answer.declaredLength;
