@@ -4,4 +4,6 @@ namespace NsTaldo
 {
     bool sendInProgress = false;
     std::array<bool, 3> slotPendingSend {};
+    bool linkEnabled = true;
+    bool storeRequested = false;
 }
