@@ -97,7 +97,7 @@ namespace quorlax
         else if (unit >= versionThousandths (versionFromName (newestFirmwarePath (catalogue))))
         {
             // Nothing to write: the Upgrade step must not be left armed with an earlier image.
-            window.cancelRequested() = true;
+            window.requestCancel();
             window.inBootloader() = true;
             firmwarePath.clear();
             return toolEnd ("Your device is up-to-date.", false, false);

@@ -42,7 +42,8 @@ namespace quorlax
         // The upgrader's process-wide flags used here (auto mode is quorlax::autoMode).
         virtual bool toolMethod() const = 0;
         virtual bool batchMode() const = 0;
-        virtual bool& cancelRequested() = 0;
+        virtual bool cancelRequested() const = 0;
+        virtual void requestCancel() = 0;
         virtual bool& inBootloader() = 0;
         virtual bool& firmwareReady() = 0;
     };

@@ -67,8 +67,18 @@ SimulatedUnit::Behaviour SimulatedUnit::Behaviour::statusThenAnswer (int command
 }
 
 SimulatedUnit::SimulatedUnit (int productId)
-    : deviceIdByte (productId == 2057 ? 0x09 : 0x0A)
+    : bootloader (productId), deviceIdByte (productId == 2057 ? 0x09 : 0x0A)
 {
+    bootloader.reply = [this] (const Bytes& bytes, int delayMs) { send (bytes, delayMs); };
+    bootloader.onDropOff = [this]
+    {
+        unpluggedNow = true;
+        pending.clear();
+
+        if (onUnplug)
+            onUnplug();
+    };
+
     for (auto& image : images)
         image.assign (imageSize, 0);
 
@@ -124,7 +134,7 @@ juce::String SimulatedUnit::slotTexts (int slot) const
 
 void SimulatedUnit::receive (const juce::MidiMessage& message)
 {
-    if (unpluggedNow)
+    if (unpluggedNow || bootloader.receive (message))
         return;
 
     const auto* data = message.getRawData();
@@ -302,6 +312,7 @@ void SimulatedUnit::send (const Bytes& bytes, int delayMs)
 void SimulatedUnit::advanceTo (juce::int64 nowMs)
 {
     currentMs = nowMs;
+    bootloader.advanceTo (nowMs);
 
     while (! pending.empty() && ! unpluggedNow)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimulatedBootloader.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -89,6 +91,11 @@ public:
     int lastSwitchValue() const noexcept { return switchValue; }
     int unexpectedMessages() const noexcept { return unexpected; }
     bool isUnplugged() const noexcept { return unpluggedNow; }
+
+    // The unit's upgrade side: version requests, the upgrade-mode command and, in upgrade mode,
+    // everything the unit receives. Its replies leave like the unit's own; a drop-off unplugs the
+    // unit. Whoever owns the unit renames its ports on bootloader.onRestart.
+    SimulatedBootloader bootloader;
 
 private:
     void handleSysex (const Bytes& bytes);

@@ -72,7 +72,8 @@ namespace
         int resetUnitInBootloader() override { ++resets; return 1; }
         bool toolMethod() const override { return tool; }
         bool batchMode() const override { return batch; }
-        bool& cancelRequested() override { return cancel; }
+        bool cancelRequested() const override { return cancel; }
+        void requestCancel() override { cancel = true; }
         bool& inBootloader() override { return bootloader; }
         bool& firmwareReady() override { return ready; }
     };
@@ -482,4 +483,89 @@ TEST_F (SelectFirmwareStepTest, MidiBranchRefusesAnotherProductsLocalFile)
     EXPECT_EQ (titles (prompts), juce::StringArray ("Choose The Firmware File", "Load File"));
     EXPECT_EQ (prompts.messages(), juce::StringArray ("Not the matching firmware!"));
     EXPECT_TRUE (window.loaded.empty());
+}
+
+#include "upgrader/FirmwareUpgradeComponent.h"
+#include "upgrader/UpgraderState.h"
+
+namespace
+{
+    // The upgrade window itself running its Select step; the upgrader's state is put back after.
+    class UpgradeWindowSelectStep : public CatalogueServerFixture
+    {
+    protected:
+        ~UpgradeWindowSelectStep() override
+        {
+            using namespace quorlax;
+            autoMode = false;
+            toolMethod = false;
+            cancelRequested = false;
+            inBootloader = false;
+            firmwareReady = false;
+            firmwarePath.clear();
+        }
+
+        void confirmChooserByItself()
+        {
+            prompts.answerWith ([] (juce::Component& c)
+            {
+                VirtualClock::dispatchQueuedMessages();
+                return dynamic_cast<quorlax::FirmwareSelectComponent&> (c).chosenResult();
+            });
+        }
+
+        juce::MemoryBlock image = LoopbackHttpServer::generatedBody (5000);
+    };
+}
+
+TEST_F (UpgradeWindowSelectStep, FlashingToolProductDownloadsIntoTheWorkFolderInAutoMode)
+{
+    quorlax::FirmwareUpgradeComponent window (2057, true);   // method 3: auto mode, flashing tool
+    ASSERT_TRUE (quorlax::autoMode);
+    ASSERT_TRUE (quorlax::toolMethod);
+    window.unitPortName = "MIDIIN4 (QUORLAX Taldo-M 2.05)";
+    window.setStep (4);
+
+    serveCatalogue ({ entry (2057, "Taldo-M", "2.07", "taldo/taldo_m_2.07.bin") });
+    server.serve ("/taldo/taldo_m_2.07.bin", LoopbackHttpServer::bytes (image));
+    confirmChooserByItself();
+
+    EXPECT_EQ (window.onSelectFirmware (2), 1);
+
+    const auto saved = workFolder().getChildFile ("taldo_m_2.07.bin");
+    EXPECT_EQ (saved.getSize(), (juce::int64) image.getSize());
+    EXPECT_EQ (quorlax::firmwarePath, saved.getFullPathName());
+    EXPECT_EQ (window.downloadedFirmwarePath, saved.getFullPathName());
+    EXPECT_TRUE (window.downloadIsTemporary);
+    EXPECT_TRUE (quorlax::firmwareReady);
+    EXPECT_NE (window.midiHandler, nullptr);
+    EXPECT_TRUE (prompts.messages().isEmpty());
+}
+
+TEST_F (UpgradeWindowSelectStep, MidiProductLoadsTheImageFromItsSpecialCatalogue)
+{
+    quorlax::FirmwareUpgradeComponent window (94, true);     // method 2: the MIDI link
+    ASSERT_FALSE (quorlax::toolMethod);
+    quorlax::autoMode = false;
+    window.currentFirmwareVersion = 1.0f;
+    window.setStep (4);
+
+    serveCatalogue ({ entry (94, "Special", "1.100", "special/special_1.100.bin") }, "firmware-special.xml");
+    server.serve ("/special/special_1.100.bin", LoopbackHttpServer::bytes (image));
+    prompts.answerWith ([] (juce::Component& c)
+    {
+        auto& chooser = dynamic_cast<quorlax::FirmwareSelectComponent&> (c);
+        for (auto* child : c.getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == "OK")
+                chooser.buttonClicked (b);
+        return chooser.chosenResult();
+    });
+
+    EXPECT_EQ (window.onSelectFirmware (2), 1);
+    ASSERT_NE (window.midiHandler, nullptr);
+    EXPECT_EQ (window.midiHandler->getFirmwareSize(), (int) image.getSize());
+    EXPECT_FALSE (juce::File (window.downloadedFirmwarePath).exists()) << "the temporary download is gone";
+    EXPECT_EQ (window.getCurrentStep(), 5);
+    EXPECT_TRUE (quorlax::firmwareReady);
+    EXPECT_EQ (server.requestCount ("/firmware.xml"), 0);
 }
