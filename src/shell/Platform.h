@@ -24,8 +24,22 @@ namespace Platform
     // the common one cannot be written. Tests redirect it too.
     juce::File userApplicationDataFolder();
 
-    // The folder for downloaded firmware and prepared images ("c:\ProgramData\" on Windows).
+    // The folder for downloaded firmware and prepared images: "c:\ProgramData\" on Windows, the
+    // folder "Quorlax/TaldoM/Work" of the user's application-data folder elsewhere (made private by
+    // createPrivateFolder).
     juce::File workFolder();
+
+    // Creates the folder (and its parents) for this user alone: mode 0700 where the system has
+    // modes; on Windows it keeps the permissions it inherits. Fails when the path is a link, not a
+    // folder, or (where ownership is known) another user's folder.
+    juce::Result createPrivateFolder (const juce::File& folder);
+
+    // True when the path itself is a symbolic link (a reparse point on Windows), wherever it leads.
+    bool isLink (const juce::File& file);
+
+    // Creates a new, empty file that only this user can read and write. Fails when anything is
+    // already there, a link included, so nothing is ever written through a planted link.
+    bool createNewPrivateFile (const juce::File& file);
 
     // The folder that holds the single-instance lock and hand-over pipe (not used on Windows, whose
     // named pipes are per session): $XDG_RUNTIME_DIR when it is a folder owned by this user with

@@ -7,7 +7,6 @@ namespace quorlax
     int FirmwareUpgradeComponent::onStart (int)          { return 0; }
     int FirmwareUpgradeComponent::onEnter (int)          { return 0; }
     int FirmwareUpgradeComponent::onActivate (int)       { return 0; }
-    int FirmwareUpgradeComponent::onSelectFirmware (int) { return 0; }
     int FirmwareUpgradeComponent::onUpgrade (int)        { return 0; }
     void FirmwareUpgradeComponent::showAbout()           {}
 }

@@ -211,11 +211,12 @@ TEST_F (UpgradeWindow, StepButtonsFollowTheStepAndTheBusyState)
 {
     FirmwareUpgradeComponent window (midiProduct, true);
 
-    // The steps are not built yet: their buttons stay disabled whatever the step.
+    // Of the steps only Select is built yet: the other buttons stay disabled whatever the step.
+    const std::vector<bool> onlySelect { false, false, false, true, false };
     window.setStep (6);
-    EXPECT_EQ (enabledButtons (window), std::vector<bool> (5, false));
+    EXPECT_EQ (enabledButtons (window), onlySelect);
     window.setBusy (false);
-    EXPECT_EQ (enabledButtons (window), std::vector<bool> (5, false));
+    EXPECT_EQ (enabledButtons (window), onlySelect);
 
     FirmwareUpgradeComponent::setStepsBuiltForTests (true);
 
