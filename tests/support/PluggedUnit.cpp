@@ -1,7 +1,7 @@
 #include "PluggedUnit.h"
 
 PluggedUnit::PluggedUnit (VirtualMidiPorts& ports, const juce::String& deviceName, int productId)
-    : unit (productId), device (ports.plug (deviceName))
+    : owner (ports), unit (productId), device (ports.plug (deviceName))
 {
     unit.toProgramAfter = [this] (const juce::MidiMessage& message, int delayMs)
     {
@@ -15,6 +15,17 @@ PluggedUnit::PluggedUnit (VirtualMidiPorts& ports, const juce::String& deviceNam
         if (port == linkPort)
             unit.receive (message);
     });
+}
+
+void PluggedUnit::unplug()
+{
+    owner.unplug (device);
+}
+
+void PluggedUnit::plugBackIn()
+{
+    owner.replug (device);
+    unit.plugBackIn();
 }
 
 std::vector<SimulatedUnit::Bytes> PluggedUnit::sentBytes() const
