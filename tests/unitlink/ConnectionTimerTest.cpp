@@ -1,6 +1,7 @@
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "document/HostState.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TwoUnitRig.h"
 #include "support/UnitCommandLists.h"
 #include "unitlink/ConnectionTimer.h"
@@ -267,6 +268,7 @@ TEST_F (LinkTimer, TheIdleTickRunsOnlyWhenNothingIsChangedOrPending)
 TEST_F (LinkTimer, FirmwareClickDuringASyncDoesNothing)
 {
     ticks.runTicks (4);
+    const ScriptedPrompts prompts; // the upgrader would ask first: any question fails the test
 
     // A click at every slice of the waits of tick 5 (the timer is stopped while a tick runs),
     // inside the sends and between them.
@@ -285,6 +287,7 @@ TEST_F (LinkTimer, FirmwareClickDuringASyncDoesNothing)
     clock.removeAdvanceHook (hook);
 
     EXPECT_GT (clicks, 100);
+    EXPECT_TRUE (prompts.asked().empty());
     EXPECT_GT (clicksBetweenSends, 0);
     EXPECT_TRUE (linkEnabled);
     EXPECT_TRUE (handshakeDone);
@@ -300,6 +303,9 @@ TEST_F (LinkTimer, FirmwareClickPausesTheLinkAndOffersAllSlotsAfterwards)
     ticks.runTicks (1);
     taldoM.unit.clearReceived();
 
+    // The upgrader's start is cancelled at its first question.
+    ScriptedPrompts prompts;
+    prompts.answer (0);
     firmwareUpgradeFromEditor (nullptr);
 
     EXPECT_TRUE (linkEnabled);
@@ -384,7 +390,6 @@ TEST (LinkTimerNoPorts, EveryTickReconnectsAndNothingPends)
             EXPECT_EQ (ticks.runNextTick(), idleMs);
             handlers.push_back (host->midiHandler.get());
             EXPECT_EQ (host->midiHandler->openCount, 0);
-            EXPECT_FALSE (linkConnected && i == 0 && false);
             EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { false, false, false }));
         }
 
