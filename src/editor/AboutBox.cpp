@@ -1,0 +1,64 @@
+#include "editor/AboutBox.h"
+
+#include "shell/ProgramSettings.h"
+#include "shell/Prompts.h"
+
+namespace NsTaldo
+{
+    namespace AboutBoxTexts
+    {
+        constexpr const char* programName = "Taldo-M/X Plexa";
+        constexpr const char* versionMark = "V";
+        constexpr const char* versionText = "1.26";
+        constexpr const char* buildText = "12F";
+        constexpr const char* makerName = "Quorlax";
+        constexpr const char* defaultWebAddress = "https://www.quorlax.com";
+    }
+
+    juce::String buildDateWithoutYear (const juce::String& buildDate)
+    {
+        return buildDate.replace ("  ", " ").dropLastCharacters (5);
+    }
+
+    juce::String buildTimeWithoutSeconds (const juce::String& buildTime)
+    {
+        return buildTime.dropLastCharacters (3);
+    }
+
+    juce::String aboutBoxTitle()
+    {
+        juce::String title ("{plexa} {ver-mark}{ver}");
+        return title.replace ("{plexa}", AboutBoxTexts::programName)
+                    .replace ("{ver-mark}", AboutBoxTexts::versionMark)
+                    .replace ("{ver}", AboutBoxTexts::versionText);
+    }
+
+    juce::String aboutBoxBody (const juce::String& buildDate, const juce::String& buildTime)
+    {
+        const auto webAddress = ProgramSettings::get (ProgramSettings::makerWebAddressKey,
+                                                      AboutBoxTexts::defaultWebAddress);
+        juce::String body ("{plexa} {ver-mark}{ver}\n"
+                           "Build {build}, {date} {end}, {time}\n\n"
+                           "Copyright {year} {comp}\n"
+                           "{url}");
+
+        // {year} holds {end}, so it is replaced first.
+        return body.replace ("{plexa}", AboutBoxTexts::programName)
+                   .replace ("{ver-mark}", AboutBoxTexts::versionMark)
+                   .replace ("{ver}", AboutBoxTexts::versionText)
+                   .replace ("{build}", AboutBoxTexts::buildText)
+                   .replace ("{date}", buildDateWithoutYear (buildDate))
+                   .replace ("{time}", buildTimeWithoutSeconds (buildTime))
+                   .replace ("{year}", "2023-{end}")
+                   .replace ("{end}", buildDate.getLastCharacters (4))
+                   .replace ("{comp}", AboutBoxTexts::makerName)
+                   .replace ("{url}", webAddress);
+    }
+
+    void showAboutBox()
+    {
+        juce::AlertWindow box (aboutBoxTitle(), aboutBoxBody (__DATE__, __TIME__), juce::MessageBoxIconType::NoIcon);
+        box.addButton ("OK", 1);
+        Prompts::get().runAlertWindow (box);
+    }
+}
