@@ -1,6 +1,6 @@
 #include "shell/MainCompFactory.h"
 
-#include "shell/PlaceholderPage.h"
+#include "editor/MainComp.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ juce::Component* createMainComp()
     if (factoryForTests())
         return factoryForTests()();
 
-    return new PlaceholderPage (2057);
+    return new NsTaldo::MainComp (2057);
 }
 
 void setMainCompFactoryForTests (std::function<juce::Component*()> factory)

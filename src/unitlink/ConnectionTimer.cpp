@@ -3,6 +3,7 @@
 #include "document/DocumentConstants.h"
 #include "document/EditorValues.h"
 #include "document/HostState.h"
+#include "editor/EditorConstants.h"
 #include "editor/EditorFunctions.h"
 #include "unitlink/Host.h"
 #include "unitlink/LinkPorts.h"
@@ -42,10 +43,6 @@ namespace NsTaldo
                 && editorHost->midiHandler->openCount > 0;
         }
 
-        juce::String titleVersion()
-        {
-            return "V" + juce::String (JUCE_APPLICATION_VERSION_STRING);
-        }
 
         // A change of the output list (count, order or any name) makes every slot pending and
         // starts the handshake over.
@@ -72,7 +69,7 @@ namespace NsTaldo
             if (! open)
                 linkConnected = false;
 
-            setEditorWindowTitle (windowTitleText (open ? "" : ".", "Taldo-M/X Plexa", titleVersion()));
+            setEditorWindowTitle (windowTitleText (open ? "" : ".", productNameText, "V" + appVersionText));
         }
 
         void handshake()

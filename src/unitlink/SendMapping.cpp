@@ -19,8 +19,11 @@ namespace NsTaldo
         };
     }
 
-    juce::Result sendMappingToDevice (int productId)
+    juce::Result sendMappingToDevice (int productId, std::array<bool, 3>* delivered)
     {
+        if (delivered != nullptr)
+            *delivered = {};
+
         if (editorHost == nullptr)
             return juce::Result::fail ("No selected device!");
 
@@ -52,6 +55,11 @@ namespace NsTaldo
             output->sendMessageNow (message);
         });
 
-        return sequence.run();
+        auto result = sequence.run();
+
+        if (delivered != nullptr)
+            *delivered = sequence.deliveredSlots();
+
+        return result;
     }
 }

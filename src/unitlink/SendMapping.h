@@ -2,10 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
 namespace NsTaldo
 {
     // Brings the unit recorded in the host state (its output's name and identifier) up to date:
     // reopens the port pairs, then runs the send sequence on that unit's output, which it keeps
     // alive until the end even if the pairs are closed or replaced meanwhile. Message thread only.
-    juce::Result sendMappingToDevice (int productId);
+    // When given, `delivered` tells which slots 1..3 the unit holds afterwards: sent, or reported
+    // up to date.
+    juce::Result sendMappingToDevice (int productId, std::array<bool, 3>* delivered = nullptr);
 }

@@ -58,11 +58,14 @@ namespace NsTaldo
         {
             const auto daw = source.dawOfSlot (slot);
 
-            if (daw < 1 || daw > 18 || allUpToDate || isUpToDate (mask, slot))
+            if (daw < 1 || daw > 18)
                 continue;
 
-            if (auto result = sendSlot (slot); result.failed())
-                return result;
+            if (! (allUpToDate || isUpToDate (mask, slot)))
+                if (auto result = sendSlot (slot); result.failed())
+                    return result;
+
+            delivered[(size_t) slot - 1] = true;
         }
 
         sendSlotSwitch();

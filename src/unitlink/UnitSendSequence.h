@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -21,6 +22,9 @@ namespace NsTaldo
 
         // Runs the whole exchange; ok, or failed with the text of the first failure.
         juce::Result run();
+
+        // After run: the slots 1..3 the unit holds, sent by this run or reported up to date.
+        std::array<bool, 3> deliveredSlots() const noexcept { return delivered; }
 
         static constexpr const char* timeOutText        = "Time out!";
         static constexpr const char* settingFailureText = "Failed to update setting!";
@@ -42,5 +46,6 @@ namespace NsTaldo
         Sender sender;
         const SlotSource& source;
         int pacingCounter = 0;
+        std::array<bool, 3> delivered {};
     };
 }

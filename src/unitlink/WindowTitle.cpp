@@ -4,8 +4,7 @@
 
 namespace NsTaldo
 {
-    juce::String windowTitleText (const juce::String& suffix, const juce::String& prefix,
-                                  const juce::String& version)
+    juce::String windowTitleText (const juce::String& suffix, const juce::String& prefix, const juce::String& version)
     {
         auto title = prefix + " " + version;
         const auto family = cpuFamilyName();

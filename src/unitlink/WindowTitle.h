@@ -4,8 +4,7 @@
 
 namespace NsTaldo
 {
-    // The main window's title: prefix, a blank and the version, then " - " and the processor's
-    // family word when there is one, then the suffix ("." while no unit's port pair is open).
-    juce::String windowTitleText (const juce::String& suffix, const juce::String& prefix,
-                                  const juce::String& version);
+    // The window title: prefix, a blank and version; then " - " and the processor family word when
+    // there is one; then suffix ("." while no unit port is open).
+    juce::String windowTitleText (const juce::String& suffix, const juce::String& prefix, const juce::String& version);
 }

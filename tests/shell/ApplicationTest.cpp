@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
+#include "editor/MainComp.h"
+#include "shell/DemoContentComponent.h"
 #include "shell/DemoRunnerApplication.h"
 #include "shell/MainAppWindow.h"
 #include "shell/MainCompFactory.h"
 #include "shell/MainComponent.h"
 #include "shell/MessageLoop.h"
-#include "shell/PlaceholderPage.h"
 #include "shell/SingleInstance.h"
+#include "support/EditorHost.h"
 
 namespace
 {
@@ -180,12 +182,20 @@ TEST_F (ApplicationTest, StartsWithOneWindowFirstTitledWithTheProgramName_RealWi
     EXPECT_NE (window.getTrayComponent(), nullptr);
 }
 
-TEST_F (ApplicationTest, PlaceholderPageSizesAndTitlesTheWindow_RealWindow)
+TEST_F (ApplicationTest, EditorPageSizesAndTitlesTheWindow_RealWindow)
 {
+    PlexaTest::sharedTestHost();
     setMainCompFactoryForTests ({});
     auto& window = start();
 
-    EXPECT_EQ (window.getName(), PlaceholderPage::windowTitle());
+    EXPECT_NE (dynamic_cast<NsTaldo::MainComp*> (window.findMainComponent()->getContentComponent().getPage()), nullptr);
+    EXPECT_EQ (window.getName(), NsTaldo::MainComp::windowTitle());
+    EXPECT_TRUE (window.getName().startsWith ("Taldo-M/X Plexa V1.26"));
+    EXPECT_EQ (window.getWidth(), 850);
+    EXPECT_EQ (window.getHeight(), 720);
+
+    // A size change of the window is undone by the next layout.
+    window.setSize (600, 400);
     EXPECT_EQ (window.getWidth(), 850);
     EXPECT_EQ (window.getHeight(), 720);
 }

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "editor/MainComp.h"
 #include "shell/CodeContent.h"
 #include "shell/DemoContentComponent.h"
 #include "shell/DemoList.h"
 #include "shell/MainCompFactory.h"
 #include "shell/MainComponent.h"
 #include "shell/PageRegistry.h"
-#include "shell/PlaceholderPage.h"
+#include "support/EditorHost.h"
 
 TEST (PageRegistry, HoldsTheEditorPageUnderControllers)
 {
@@ -30,13 +31,26 @@ TEST (PageRegistry, HoldsTheEditorPageUnderControllers)
     pageCategories().clear();
 }
 
-TEST (PageHolder, ShowsTheEditorPageAloneAndDeletesItFirst)
+namespace
+{
+    // The editor page fetches the link's Host: the test run's own, with its settings file in a
+    // temporary folder.
+    class PageHolder : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { PlexaTest::sharedTestHost(); }
+    };
+
+    using PageList = PageHolder;
+}
+
+TEST_F (PageHolder, ShowsTheEditorPageAloneAndDeletesItFirst)
 {
     MainComponent main;
     ASSERT_TRUE (main.isInitialised());
 
     auto& holder = main.getContentComponent();
-    EXPECT_NE (dynamic_cast<PlaceholderPage*> (holder.getPage()), nullptr);
+    EXPECT_NE (dynamic_cast<NsTaldo::MainComp*> (holder.getPage()), nullptr);
     EXPECT_EQ (holder.getTabBarDepth(), 0);
     EXPECT_EQ (holder.getNumTabs(), 1);
     EXPECT_FALSE (main.getSidePanel().isPanelShowing());
@@ -45,7 +59,7 @@ TEST (PageHolder, ShowsTheEditorPageAloneAndDeletesItFirst)
     EXPECT_EQ (holder.getPage(), nullptr);
 }
 
-TEST (PageHolder, NoPageLeavesTheMainComponentUninitialised)
+TEST_F (PageHolder, NoPageLeavesTheMainComponentUninitialised)
 {
     setMainCompFactoryForTests ([]() -> juce::Component* { return nullptr; });
     MainComponent main;
@@ -54,7 +68,7 @@ TEST (PageHolder, NoPageLeavesTheMainComponentUninitialised)
     EXPECT_FALSE (main.isInitialised());
 }
 
-TEST (PageHolder, HomeShowsTheWelcomeScreenWithTheDefaultNotes)
+TEST_F (PageHolder, HomeShowsTheWelcomeScreenWithTheDefaultNotes)
 {
     MainComponent main;
     auto& holder = main.getContentComponent();
@@ -68,7 +82,7 @@ TEST (PageHolder, HomeShowsTheWelcomeScreenWithTheDefaultNotes)
     EXPECT_TRUE (notes.contains ("its notes here and an instance running in the first tab!"));
 }
 
-TEST (PageList, OpensACategoryAndGoesBackKeepingTheHeaderRow)
+TEST_F (PageList, OpensACategoryAndGoesBackKeepingTheHeaderRow)
 {
     pageCategories().clear();
     registerPages();

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "editor/ButtonSection.h"
+#include "editor/DistinctTabComp.h"
+#include "editor/FuncPage.h"
+#include "editor/HotkeyPage.h"
+#include "editor/MidiPage.h"
+#include "editor/MixerSection.h"
+#include "editor/MyTabComp.h"
+#include "editor/ProdLogo.h"
+#include "editor/QuorlaxLogo.h"
+
+#include <memory>
+
+namespace NsTaldo
+{
+    // The mapping editor: the one page of the program's window. For the unit model chosen in its
+    // header it shows the unit's controls (left) and the detail pages of the selected control
+    // (right), with the file, user-default and firmware buttons below.
+    class MainComp final : public juce::Component,
+                           public juce::Button::Listener,
+                           public juce::ComboBox::Listener
+    {
+    public:
+        explicit MainComp (int productId);
+        ~MainComp() override;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+        bool keyPressed (const juce::KeyPress&) override;
+        void resized() override;
+        void buttonClicked (juce::Button*) override;
+        void comboBoxChanged (juce::ComboBox*) override;
+
+        // Shows the left tabs that the model has (BUTTON FUNCTIONS for the main unit only), and
+        // makes the model current in the chooser and the document.
+        bool updateModelTabs (int productId);
+
+        // Selection and refresh.
+        void clearSelection();
+        void selectButton (MappableButton* button);
+        bool updateDetailTabs (int controlId);
+        void refreshAll();
+        void refreshSlots();
+
+        void showDawMappingMenu();
+        void refreshMidiChooser (MappableButton* button, juce::ComboBox* chooser);
+        void firmwareUpgradeClicked();
+
+        // "Taldo-M/X Plexa V1.26", with the processor family when there is one.
+        static juce::String windowTitle();
+
+        std::unique_ptr<juce::ComboBox> modelChooser;
+        MyTabComp generalTabs;
+        MixerSection mixerSection;
+        FuncSection funcSection;
+        DistinctTabComp detailTabs;
+        std::unique_ptr<FuncPage> funcPage;
+        HotkeyPage hotkeyPage;
+        MidiPage midiPage;
+        juce::TooltipWindow tooltipWindow { nullptr, 700 };
+        juce::Image logoImage;
+        juce::Image productImage;
+        QuorlaxLogo quorlaxLogo;
+        ProdLogo prodLogo;
+        std::unique_ptr<juce::TextButton> firmwareButton, userDefaultButton, faderButton, connectButton,
+                                          sendButton, saveFileButton, loadFileButton;
+
+    private:
+        void selectControl (MappableButton& button);
+        void sendDataClicked();
+        void saveFileClicked();
+        void loadFileClicked();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
+    };
+}

@@ -1,0 +1,134 @@
+#include "editor/MappableDragButton.h"
+
+#include "document/ControlEdits.h"
+#include "document/DocumentConstants.h"
+#include "document/DocumentIds.h"
+#include "document/EditorValues.h"
+#include "document/FactoryTables.h"
+#include "editor/EditorFunctions.h"
+#include "unitlink/Host.h"
+
+namespace NsTaldo
+{
+    DragState dragState;
+
+    void resetDragState()
+    {
+        dragState = DragState();
+    }
+
+    MappableDragButton::MappableDragButton()
+    {
+        // More than a button's size: a dragged button always stays wholly inside its parent.
+        constrainer.setMinimumOnscreenAmounts (100, 100, 100, 100);
+    }
+
+    MappableDragButton::~MappableDragButton()
+    {
+        if (dragState.draggedButton == this)
+            dragState.draggedButton = nullptr;
+    }
+
+    void MappableDragButton::mouseEnter (const juce::MouseEvent& e)
+    {
+        juce::TextButton::mouseEnter (e);
+    }
+
+    void MappableDragButton::mouseDown (const juce::MouseEvent& e)
+    {
+        // A new press forgets any drop that an earlier release left behind.
+        dragState.dropPending = false;
+        dragState.dragInProgress = false;
+
+        // Selects the control at the press (a click to the listeners when it was off).
+        setToggleState (true, juce::sendNotification);
+
+        dragState.dragStartPosition = getPosition();
+        dragState.draggedButton = this;
+        toFront (true);
+        dragger.startDraggingComponent (this, e);
+
+        juce::TextButton::mouseDown (e);
+    }
+
+    void MappableDragButton::mouseDrag (const juce::MouseEvent& e)
+    {
+        if (dragState.draggedButton == this)
+        {
+            dragState.dragInProgress = true;
+            dragger.dragComponent (this, e, &constrainer);
+        }
+
+        juce::TextButton::mouseDrag (e);
+    }
+
+    void MappableDragButton::mouseUp (const juce::MouseEvent& e)
+    {
+        juce::Component::SafePointer<MappableDragButton> self (this);
+        dragState.dropPoint = e.getScreenPosition();
+        setBounds (dragState.dragStartPosition.x, dragState.dragStartPosition.y, getWidth(), getHeight());
+
+        if (dragState.dragInProgress && dragState.draggedButton == this)
+        {
+            dragState.dragInProgress = false;
+            dragState.dropPending = true;
+
+            // The drop goes to the button under the pointer where it was released; over a gap or
+            // back on this button it goes nowhere.
+            if (auto* target = findDropTarget (dragState.dropPoint))
+                dropOnto (*target);
+        }
+
+        dragState.dropPending = false;
+
+        if (self != nullptr)
+            juce::TextButton::mouseUp (e);
+    }
+
+    MappableDragButton* MappableDragButton::findDropTarget (juce::Point<int> screenPoint) const
+    {
+        auto* parent = getParentComponent();
+
+        if (parent == nullptr)
+            return nullptr;
+
+        for (auto* child : parent->getChildren())
+            if (auto* button = dynamic_cast<MappableDragButton*> (child))
+                if (button != this && button->isVisible() && button->getScreenBounds().contains (screenPoint))
+                    return button;
+
+        return nullptr;
+    }
+
+    bool MappableDragButton::dropOnto (MappableDragButton& target)
+    {
+        if (editorHost == nullptr)
+            return false;
+
+        const auto document = editorHost->getDocument();
+        const auto slot = document.getCurrentSlot();
+        const auto daw = document.getCurrentDaw();
+        const auto source = document.getControlTree (controlId, slot, -1);
+        const auto destination = document.getControlTree (target.controlId, slot, -1);
+
+        if (! source.isValid() || ! destination.isValid() || source == destination)
+            return false;
+
+        if ((int) source.getProperty (DocIds::lockBy, 0) > 0 || (int) destination.getProperty (DocIds::lockBy, 0) > 0)
+            return false;
+
+        if (isLockedControl (controlId, daw) || isLockedControl (target.controlId, daw))
+            return false;
+
+        swapControlMappings (source, destination);
+        updateText();
+        refreshAll();
+
+        if (isValidSlot (slot))
+            slotChanged[(size_t) slot - 1] = true;
+
+        target.updateText();
+        target.triggerClick();
+        return true;
+    }
+}

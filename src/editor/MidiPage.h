@@ -1,0 +1,33 @@
+#pragma once
+
+#include "editor/MappableButton.h"
+
+namespace NsTaldo
+{
+    // The page "MIDI": the MIDI message (or, in Pro Tools, the HUI message) the selected control
+    // sends, and a programmable button's own name.
+    class MidiPage final : public juce::Component, public juce::ComboBox::Listener
+    {
+    public:
+        MidiPage();
+        ~MidiPage() override;
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+        void comboBoxChanged (juce::ComboBox*) override;
+
+        // Refills the four choosers for the selected control.
+        void refresh();
+
+        juce::ComboBox typeCombo, channelCombo, valueCombo, rotationCombo;
+        juce::Label typeCaption { {}, "Message Type" };
+        juce::Label channelCaption { {}, "Channel" };
+        juce::Label valueCaption { {}, "Message Value" };
+        juce::Label rotationCaption { {}, "Rotation Pattern" };
+        juce::Label nameCaption { {}, "Name" };
+        juce::Label nameLabel;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiPage)
+    };
+}

@@ -1,0 +1,80 @@
+#include "EditorFixture.h"
+
+#include "document/DocumentConstants.h"
+#include "document/EditorValues.h"
+#include "editor/EditorState.h"
+#include "shell/DemoContentComponent.h"
+#include "shell/MainComponent.h"
+#include "support/EditorHost.h"
+#include "unitlink/Host.h"
+
+namespace PlexaTest
+{
+    void EditorWindowTest::SetUp()
+    {
+        sharedTestHost();
+        resetSharedTestHost();
+
+        window = std::make_unique<DemoRunnerApplication::MainAppWindow> ("Taldo-M Plexa");
+        ASSERT_TRUE (window->isContentReady());
+        page = dynamic_cast<NsTaldo::MainComp*> (window->findMainComponent()->getContentComponent().getPage());
+        ASSERT_NE (page, nullptr);
+        pump();
+    }
+
+    void EditorWindowTest::TearDown()
+    {
+        window.reset();
+        pump();
+        resetSharedTestHost();
+    }
+
+    void EditorWindowTest::pump (int ms)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+    void EditorWindowTest::setSlotDaws (int first, int second, int third)
+    {
+        NsTaldo::slotDawNumbers = { first, second, third };
+        editor().refreshSlots();
+        editor().refreshAll();
+    }
+
+    void EditorWindowTest::chooseModel (int productId)
+    {
+        editor().modelChooser->setSelectedItemIndex (NsTaldo::unitModelIndex (productId), juce::sendNotificationAsync);
+        pump();
+    }
+
+    juce::ValueTree EditorWindowTest::control (int controlId) const
+    {
+        const auto document = NsTaldo::editorHost->getDocument();
+        return document.getControlTree (controlId, document.getCurrentSlot(), -1);
+    }
+
+    juce::Array<NsTaldo::MappableButton*> EditorWindowTest::unitControlButtons() const
+    {
+        juce::Array<NsTaldo::MappableButton*> result;
+
+        for (auto* child : editor().mixerSection.getChildren())
+            if (auto* b = dynamic_cast<NsTaldo::MappableButton*> (child))
+                if (b->buttonKind == NsTaldo::MappableButton::unitControlKind && b->isVisible())
+                    result.add (b);
+
+        return result;
+    }
+
+    void EditorWindowTest::saveScreenshot (const juce::String& name) const
+    {
+        const auto folder = juce::File (PLEXA_BIN_DIR).getParentDirectory().getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+
+        const auto image = editor().createComponentSnapshot (editor().getLocalBounds(), true, 1.0f);
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "editor/MainComp.h"
+#include "shell/MainAppWindow.h"
+#include "support/ScriptedPrompts.h"
+
+#include <memory>
+
+namespace PlexaTest
+{
+    // The editor as the program shows it: the shell's main window with the editor page, on the
+    // run's own Host with a fresh document, and prompts answered from a script.
+    class EditorWindowTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override;
+        void TearDown() override;
+
+        NsTaldo::MainComp& editor() const { return *page; }
+
+        // Runs the message loop briefly, so that posted notifications and clicks arrive.
+        static void pump (int ms = 30);
+
+        // Gives slots 1..3 these DAWs (0 for none), as a loaded document would, and shows them.
+        void setSlotDaws (int first, int second, int third);
+
+        // Chooses a model in the editor's chooser, as the user does.
+        void chooseModel (int productId);
+
+        // The document's ctl element of a control in the current slot and DAW.
+        juce::ValueTree control (int controlId) const;
+
+        // Every unit-control button the editor shows for the current model.
+        juce::Array<NsTaldo::MappableButton*> unitControlButtons() const;
+
+        // Writes the editor's picture to screenshots/<name>.png in the build folder.
+        void saveScreenshot (const juce::String& name) const;
+
+        ScriptedPrompts prompts;
+        std::unique_ptr<DemoRunnerApplication::MainAppWindow> window;
+        NsTaldo::MainComp* page = nullptr;
+    };
+}
