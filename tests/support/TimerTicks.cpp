@@ -14,7 +14,8 @@ TimerTicks::TimerTicks (VirtualClock& c) : clock (c)
 
 TimerTicks::~TimerTicks()
 {
-    NsTaldo::MyTimer::setTickScheduler ({});
+    // Leaves the timer stopped, as every test finds it.
+    NsTaldo::MyTimer::setTickScheduler ([] (int) {});
 }
 
 void TimerTicks::startLikeTheProgram()

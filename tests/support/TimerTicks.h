@@ -5,7 +5,7 @@
 // Runs the connection timer's ticks on a virtual clock. While it lives, the timer never runs on
 // real time: each restart schedules the next tick at the clock's time plus the interval, and
 // running the clock forward fires the tick once that time has come. Ticks run on the message
-// thread, like the real timer's.
+// thread, like the real timer's. Outside it, the test runner keeps the timer from ticking at all.
 class TimerTicks final
 {
 public:
