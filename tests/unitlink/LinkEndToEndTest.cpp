@@ -4,6 +4,7 @@
 #include "shell/DemoContentComponent.h"
 #include "shell/MainAppWindow.h"
 #include "shell/MainComponent.h"
+#include "shell/Platform.h"
 #include "support/EditorHost.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TwoUnitRig.h"
@@ -48,6 +49,9 @@ namespace
     protected:
         LinkWindowEndToEnd() : host (sharedTestHost())
         {
+            // Made first in this process, the run's Host leaves the settings folder unredirected:
+            // point it back into the test's own folder.
+            Platform::setFolderOverrideForTests (folder.get());
             resetSharedTestHost();
             host.midiHandler.reset();
             runsState = std::move (host.hostState);
