@@ -102,7 +102,12 @@ namespace Prompts
                     setUsingNativeTitleBar (true);
                 }
 
-                void closeButtonPressed() override { exitModalState (0); }
+                // The dialog goes away at once; a step running inside it finishes before the loop returns.
+                void closeButtonPressed() override
+                {
+                    setVisible (false);
+                    exitModalState (0);
+                }
             };
         };
 

@@ -1,0 +1,13 @@
+#include "upgrader/FirmwareUpgradeComponent.h"
+
+// Placeholders of the five steps and the about box until each is built: they do nothing, and
+// their buttons stay disabled (FirmwareUpgradeComponent::isStepBuilt).
+namespace quorlax
+{
+    int FirmwareUpgradeComponent::onStart (int)          { return 0; }
+    int FirmwareUpgradeComponent::onEnter (int)          { return 0; }
+    int FirmwareUpgradeComponent::onActivate (int)       { return 0; }
+    int FirmwareUpgradeComponent::onSelectFirmware (int) { return 0; }
+    int FirmwareUpgradeComponent::onUpgrade (int)        { return 0; }
+    void FirmwareUpgradeComponent::showAbout()           {}
+}

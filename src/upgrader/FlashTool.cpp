@@ -1,0 +1,382 @@
+#include "upgrader/FlashTool.h"
+
+#include "shell/ProgramSettings.h"
+#include "unitlink/Wait.h"
+#include "upgrader/FirmwareCatalogue.h"
+
+#include <thread>
+
+namespace quorlax
+{
+    juce::String toolPath;
+
+    namespace FlashToolDriver
+    {
+        constexpr int maxEraseLength = 1052672;
+        constexpr int minEraseToolTimeoutMs = 5000;
+        constexpr int shortWaitMs = 235;
+        constexpr int writeWaitMs = 3000;
+        constexpr int maxPauseCount = 60;
+        constexpr const char* toolSettingKey = "flashTool";
+        constexpr const char* standardEraseMessage = "DO NOT CLOSE the command-line windows during firmware update!";
+
+        juce::String& toolPathSetting()
+        {
+            static juce::String path;
+            return path;
+        }
+
+        int& timeoutSetting()
+        {
+            static int ms = defaultFlashToolTimeoutMs;
+            return ms;
+        }
+
+        std::function<void (const juce::String&)>& messageDisplay()
+        {
+            static std::function<void (const juce::String&)> display;
+            return display;
+        }
+
+        // An image path as the tool gets it: backslashes in the Windows form.
+        juce::String imagePath (const juce::String& path, bool windowsForm)
+        {
+            return windowsForm ? path.replaceCharacter ('/', '\\') : path;
+        }
+    }
+
+    juce::String applicationFolderPath()
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                          .getParentDirectory().getFullPathName();
+        return folder.endsWithChar ('/') ? folder : folder + "/";
+    }
+
+    juce::String defaultToolPath()
+    {
+       #if JUCE_WINDOWS
+        constexpr const char* toolFileName = "blhost.exe";
+       #else
+        constexpr const char* toolFileName = "blhost";
+       #endif
+
+        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory()
+                   .getChildFile ("resources").getChildFile ("Assets").getChildFile ("tools")
+                   .getChildFile ("win").getChildFile (toolFileName).getFullPathName();
+    }
+
+    juce::String configuredToolPath()
+    {
+        if (const auto& path = FlashToolDriver::toolPathSetting(); path.isNotEmpty())
+            return path;
+
+        // The shipped settings may name another tool; a relative path is taken from the program's folder.
+        const auto shipped = ProgramSettings::get (FlashToolDriver::toolSettingKey);
+        if (shipped.isNotEmpty())
+            return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory()
+                       .getChildFile (shipped).getFullPathName();
+
+        return defaultToolPath();
+    }
+
+    void setConfiguredToolPath (const juce::String& path)
+    {
+        FlashToolDriver::toolPathSetting() = path;
+    }
+
+    int flashToolTimeoutMs()
+    {
+        return FlashToolDriver::timeoutSetting();
+    }
+
+    void setFlashToolTimeoutMs (int ms)
+    {
+        FlashToolDriver::timeoutSetting() = ms > 0 ? ms : defaultFlashToolTimeoutMs;
+    }
+
+    void setFlashToolMessageDisplay (std::function<void (const juce::String&)> display)
+    {
+        FlashToolDriver::messageDisplay() = std::move (display);
+    }
+
+    EraseTimes eraseTimes (const juce::String& lengthText)
+    {
+        auto n = lengthText.getLargeIntValue();
+        if (n < 0 || n > FlashToolDriver::maxEraseLength)
+            n = FlashToolDriver::maxEraseLength;
+
+        const auto q = static_cast<int> (n / 63);
+        return { juce::jmax (q, FlashToolDriver::minEraseToolTimeoutMs), q };
+    }
+
+    std::optional<FlashToolCommand> flashToolCommand (const juce::String& command, const juce::String& a1,
+                                                      const juce::String& a2, const juce::String& a3,
+                                                      const juce::String&, bool windowsForm)
+    {
+        using FlashToolDriver::imagePath;
+        const auto name = command.toLowerCase();
+
+        if (name == "keep")
+            return FlashToolCommand { juce::StringArray ("-u", "--", "get-property", "1"), FlashToolDriver::shortWaitMs };
+
+        if (name == "erase")
+        {
+            const auto times = eraseTimes (a1);
+            return FlashToolCommand { juce::StringArray ("-u", "-t", juce::String (times.toolTimeoutMs), "--",
+                                                         "flash-erase-region", a3, a1),
+                                      times.waitMs };
+        }
+
+        if (name == "write")
+            return FlashToolCommand { juce::StringArray ("-u", "--", "write-memory", a3, imagePath (a1, windowsForm)),
+                                      FlashToolDriver::writeWaitMs };
+
+        if (name == "read")
+            return FlashToolCommand { juce::StringArray ("-u", "--", "read-memory", a3, a2, imagePath (a1, windowsForm)),
+                                      FlashToolDriver::shortWaitMs };
+
+        if (name == "reset")
+            return FlashToolCommand { juce::StringArray ("-u", "--", "reset"), FlashToolDriver::shortWaitMs };
+
+        return std::nullopt;
+    }
+
+    juce::String eraseMessageText (const juce::String& message)
+    {
+        if (message.isEmpty())
+            return FlashToolDriver::standardEraseMessage;
+
+        // The message was written for a console: "&&echo." starts an empty line, "&&echo text"
+        // another line. Nothing of it is run; other pieces are shown as they are.
+        juce::StringArray pieces;
+        pieces.addTokens (message, "&", {});
+        pieces.removeEmptyStrings (false);
+
+        juce::StringArray lines;
+        for (int i = 0; i < pieces.size(); ++i)
+        {
+            auto piece = pieces[i];
+            if (i == 0)
+            {
+                lines.add (piece.trimEnd());
+                continue;
+            }
+
+            piece = piece.trim();
+            if (piece.startsWithChar ('@'))
+                piece = piece.substring (1);
+
+            if (piece.startsWithIgnoreCase ("echo."))
+                lines.add (piece.substring (5).trim());
+            else if (piece.startsWithIgnoreCase ("echo ") || piece.equalsIgnoreCase ("echo"))
+                lines.add (piece.substring (4).trim());
+            else
+                lines.add (piece);
+        }
+
+        return lines.joinIntoString ("\n");
+    }
+
+    int gradeFlashToolOutput (const juce::String& output)
+    {
+        if (! output.containsIgnoreCase ("status = "))
+            return -1;
+
+        return output.containsIgnoreCase ("Success.") ? 1 : 0;
+    }
+
+    juce::String windowsCommandLine (const juce::StringArray& arguments)
+    {
+        juce::String line;
+
+        for (int i = 0; i < arguments.size(); ++i)
+        {
+            const auto& arg = arguments[i];
+            if (i > 0)
+                line << ' ';
+
+            if (arg.isNotEmpty() && ! arg.containsAnyOf (" \t\n\v\""))
+            {
+                line << arg;
+                continue;
+            }
+
+            // Backslashes count only before a quote: doubled there (and before the closing quote),
+            // and a quote inside the argument is escaped.
+            line << '"';
+            int backslashes = 0;
+            for (auto p = arg.getCharPointer(); ! p.isEmpty(); ++p)
+            {
+                const auto c = *p;
+                if (c == '\\')
+                {
+                    ++backslashes;
+                    continue;
+                }
+
+                if (c == '"')
+                    line << juce::String::repeatedString ("\\", backslashes * 2 + 1) << '"';
+                else
+                    line << juce::String::repeatedString ("\\", backslashes) << juce::String::charToString (c);
+
+                backslashes = 0;
+            }
+            line << juce::String::repeatedString ("\\", backslashes * 2) << '"';
+        }
+
+        return line;
+    }
+
+    ProcessOutput readProcessOutput (const juce::StringArray& commandLine, int timeoutMs)
+    {
+        ProcessOutput result;
+
+        if (commandLine.isEmpty() || ! flashToolPresent (commandLine[0]))
+            return result;
+
+        juce::ChildProcess process;
+       #if JUCE_WINDOWS
+        result.started = process.start (windowsCommandLine (commandLine), juce::ChildProcess::wantStdOut);
+       #else
+        result.started = process.start (commandLine, juce::ChildProcess::wantStdOut);
+       #endif
+
+        if (! result.started)
+            return result;
+
+        // The output is read to its end on a thread of its own, so that a tool that neither ends
+        // nor writes can be ended after the time-out: ending it closes the pipe and ends the read.
+        juce::MemoryBlock collected;
+        juce::WaitableEvent outputEnded;
+        std::thread reader ([&process, &collected, &outputEnded]
+        {
+            char buffer[512];
+            for (;;)
+            {
+                const auto n = process.readProcessOutput (buffer, static_cast<int> (sizeof (buffer)));
+                if (n <= 0)
+                    break;
+                collected.append (buffer, static_cast<size_t> (n));
+            }
+            outputEnded.signal();
+        });
+
+        result.finished = outputEnded.wait (timeoutMs);
+        if (! result.finished)
+            process.kill();
+
+        reader.join();
+        process.waitForProcessToFinish (result.finished ? timeoutMs : 5000);
+
+        result.text = juce::String::fromUTF8 (static_cast<const char*> (collected.getData()),
+                                              static_cast<int> (collected.getSize()));
+        if (result.text.endsWithChar ('\n'))
+            result.text = result.text.dropLastCharacters (1);
+
+        return result;
+    }
+
+    int runFlashTool (const juce::String& command, const juce::String& a1, const juce::String& a2,
+                      const juce::String& a3, const juce::String& a4)
+    {
+        if (toolPath.isEmpty())
+            return -1;
+
+       #if JUCE_WINDOWS
+        constexpr bool windowsForm = true;
+       #else
+        constexpr bool windowsForm = false;
+       #endif
+
+        const auto tool = flashToolCommand (command, a1, a2, a3, a4, windowsForm);
+        if (! tool)
+            return -1;
+
+        const auto name = command.toLowerCase();
+
+        if (name == "erase")
+        {
+            // Before an erase the user gets a moment to read the message in the window.
+            if (auto& display = FlashToolDriver::messageDisplay())
+                display (eraseMessageText (a2));
+
+            const auto pause = juce::jlimit (0, FlashToolDriver::maxPauseCount, a4.getIntValue() - 1);
+            if (pause > 0)
+                NsTaldo::waitMs (static_cast<float> (pause * 1000));
+        }
+
+        if (name == "read" && juce::File::isAbsolutePath (a1))
+            juce::File (a1).getParentDirectory().createDirectory();
+
+        auto commandLine = tool->arguments;
+        commandLine.insert (0, toolPath);
+        const auto output = readProcessOutput (commandLine, flashToolTimeoutMs());
+
+        NsTaldo::waitMs (static_cast<float> (tool->waitMs));
+
+        if (! output.finished)
+            return -1;
+
+        return gradeFlashToolOutput (output.text);
+    }
+
+    bool flashToolPresent (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+    }
+
+    juce::Array<juce::uint8> readFileBytes (const juce::String& path)
+    {
+        juce::Array<juce::uint8> bytes;
+
+        if (! juce::File::isAbsolutePath (path))
+            return bytes;
+
+        juce::FileInputStream in { juce::File (path) };
+        if (! in.openedOk())
+            return bytes;
+
+        juce::MemoryBlock block;
+        in.readIntoMemoryBlock (block);
+        bytes.addArray (static_cast<const juce::uint8*> (block.getData()), static_cast<int> (block.getSize()));
+        return bytes;
+    }
+
+    bool writeFileBytes (const juce::String& path, juce::Array<juce::uint8> bytes)
+    {
+        if (! juce::File::isAbsolutePath (path))
+            return false;
+
+        const juce::File file (path);
+        if (! file.getParentDirectory().createDirectory())
+            return false;
+
+        if (! file.existsAsFile() && ! file.create())
+            return false;
+
+        juce::FileOutputStream out (file);
+        if (! out.openedOk())
+            return false;
+
+        out.setPosition (0);
+        out.truncate();
+        const bool written = bytes.isEmpty()
+                          || out.write (bytes.getRawDataPointer(), static_cast<size_t> (bytes.size()));
+        out.flush();
+        return written && ! out.getStatus().failed();
+    }
+
+    bool inToolFamily (int productId)
+    {
+        return (productId >= 2054 && productId <= 2058) || (productId >= 2067 && productId <= 2078);
+    }
+
+    std::vector<int> codesOfFamily (int familyId)
+    {
+        std::vector<int> codes;
+        for (int id = 2056; id <= 2078; ++id)
+            if (upgradeFamily (id) == familyId)
+                codes.push_back (id);
+        return codes;
+    }
+}

@@ -1,7 +1,0 @@
-#include "upgrader/UpgraderFlags.h"
-
-namespace quorlax
-{
-    bool probeMode = false;
-    bool autoMode = false;
-}

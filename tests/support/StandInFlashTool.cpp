@@ -1,0 +1,115 @@
+#include "support/StandInFlashTool.h"
+
+#include "support/VirtualClock.h"
+#include "support/VirtualMidiPorts.h"
+#include "upgrader/FlashTool.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    std::filesystem::path toPath (const juce::File& file)
+    {
+        return std::filesystem::u8path (file.getFullPathName().toStdString());
+    }
+}
+
+StandInFlashTool::StandInFlashTool()
+    : stateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getNonexistentChildFile ("plexa-flash-tool", {}, false))
+{
+    stateFolder.createDirectory();
+
+    const juce::File builtTool (PLEXA_STANDIN_TOOL);
+    tool = stateFolder.getChildFile (builtTool.getFileName());
+    EXPECT_TRUE (builtTool.copyFileTo (tool)) << "stand-in tool missing: " << builtTool.getFullPathName();
+    tool.setExecutePermission (true);
+
+    FlashToolUnit::State().save (toPath (stateFolder));
+
+    quorlax::setConfiguredToolPath (tool.getFullPathName());
+    quorlax::toolPath = tool.getFullPathName();
+}
+
+StandInFlashTool::~StandInFlashTool()
+{
+    if (midiClock != nullptr)
+        midiClock->removeAdvanceHook (clockHook);
+
+    quorlax::setConfiguredToolPath ({});
+    quorlax::toolPath = {};
+    stateFolder.deleteRecursively();
+}
+
+FlashToolUnit::State StandInFlashTool::state() const
+{
+    return FlashToolUnit::State::load (toPath (stateFolder));
+}
+
+void StandInFlashTool::update (const std::function<void (FlashToolUnit::State&)>& change)
+{
+    auto s = state();
+    change (s);
+    s.save (toPath (stateFolder));
+    syncMidiPorts();
+}
+
+void StandInFlashTool::setOutput (const juce::String& text)
+{
+    // Written directly: an empty text must still leave the file (the tool then prints nothing).
+    const std::string utf8 (text.toRawUTF8());
+    FlashToolUnit::writeFile (toPath (stateFolder) / "output.txt", std::vector<unsigned char> (utf8.begin(), utf8.end()));
+}
+
+void StandInFlashTool::clearOutput()
+{
+    stateFolder.getChildFile ("output.txt").deleteFile();
+}
+
+std::vector<juce::StringArray> StandInFlashTool::calls() const
+{
+    std::vector<juce::StringArray> result;
+    for (const auto& call : FlashToolUnit::loggedCalls (toPath (stateFolder)))
+    {
+        juce::StringArray args;
+        for (const auto& arg : call)
+            args.add (juce::String::fromUTF8 (arg.c_str()));
+        result.push_back (args);
+    }
+    return result;
+}
+
+std::vector<unsigned char> StandInFlashTool::flash (std::uint64_t address, std::uint64_t length) const
+{
+    return FlashToolUnit::readFlash (toPath (stateFolder), address, length);
+}
+
+void StandInFlashTool::attachMidiPorts (VirtualMidiPorts& ports, VirtualClock& clock, const juce::String& deviceName)
+{
+    midiPorts = &ports;
+    midiClock = &clock;
+    midiDeviceName = deviceName;
+    clockHook = clock.addAdvanceHook ([this] (juce::int64) { syncMidiPorts(); });
+    syncMidiPorts();
+}
+
+void StandInFlashTool::syncMidiPorts()
+{
+    if (midiPorts == nullptr)
+        return;
+
+    const auto s = state();
+    const bool runsFirmware = s.present && ! s.bootloader;
+    if (runsFirmware && pluggedDevice == nullptr)
+        pluggedDevice = &midiPorts->plug (midiDeviceName);
+    else if (! runsFirmware && pluggedDevice != nullptr)
+    {
+        midiPorts->unplug (*pluggedDevice);
+        pluggedDevice = nullptr;
+    }
+}
+
+void StandInFlashTool::enterBootloader()
+{
+    update ([] (FlashToolUnit::State& s) { s.bootloader = true; });
+}

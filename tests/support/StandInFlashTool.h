@@ -1,0 +1,58 @@
+#pragma once
+
+#include "support/VirtualMidiPorts.h"
+#include "tools/FlashToolUnitState.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
+#include <vector>
+
+class VirtualClock;
+
+// The stand-in flashing tool, copied into a temporary folder of the test's own that also holds
+// the simulated unit's state (the stand-in reads its state from the folder it sits in). While the
+// object lives the program's tool path points at the copy. Message thread only.
+class StandInFlashTool final
+{
+public:
+    StandInFlashTool();
+    ~StandInFlashTool();
+
+    const juce::File& folder() const noexcept { return stateFolder; }
+    juce::String path() const { return tool.getFullPathName(); }
+
+    // The unit's state as the tool sees it; change it with update.
+    FlashToolUnit::State state() const;
+    void update (const std::function<void (FlashToolUnit::State&)>& change);
+
+    // From now on the tool prints exactly this (no answer of its own); clearOutput ends that.
+    void setOutput (const juce::String& text);
+    void clearOutput();
+
+    // Every run of the tool so far, with its arguments.
+    std::vector<juce::StringArray> calls() const;
+
+    // The unit's flash memory.
+    std::vector<unsigned char> flash (std::uint64_t address, std::uint64_t length) const;
+
+    // The unit's MIDI side: while it runs its firmware (present and not in its bootloader) it shows
+    // its ports on the virtual MIDI ports; in its bootloader it has none. Checked at every slice of
+    // a wait on the clock, and by syncMidiPorts.
+    void attachMidiPorts (VirtualMidiPorts& ports, VirtualClock& clock, const juce::String& deviceName);
+    void syncMidiPorts();
+
+    // The unit restarts into its bootloader (what it does on the MIDI command to enter upgrade mode).
+    void enterBootloader();
+
+private:
+    juce::File stateFolder;
+    juce::File tool;
+    VirtualMidiPorts* midiPorts = nullptr;
+    VirtualClock* midiClock = nullptr;
+    int clockHook = 0;
+    juce::String midiDeviceName;
+    VirtualMidiPorts::Device* pluggedDevice = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (StandInFlashTool)
+};

@@ -1,0 +1,179 @@
+// A stand-in for the bootloader host tool, for tests. It takes the tool's arguments
+//   -u [-t <ms>] -- get-property 1 | flash-erase-region <addr> <len> | write-memory <addr> <file>
+//                 | read-memory <addr> <len> <file> | reset
+// and answers with the tool's status lines ("Response status = ... Success." or an error) from a
+// simulated unit whose state lives in files (FlashToolUnitState.h).
+//
+// The state folder is the folder this program sits in: a test copies the stand-in into a folder
+// of its own and points the program's tool path at the copy, so tests running side by side never
+// share a unit. (The arguments are the real tool's, so the folder cannot be passed as one.)
+
+#include "FlashToolUnitState.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#ifdef _WIN32
+ #include <fcntl.h>
+ #include <io.h>
+#endif
+
+namespace
+{
+    namespace fs = std::filesystem;
+    using FlashToolUnit::State;
+
+    constexpr const char* noDevice = "Error: UsbHidPeripheral() cannot open USB HID device (vid=0x15a2, pid=0x0073, sn=).";
+
+    fs::path ownFolder (const char* argv0)
+    {
+        std::error_code ec;
+        auto self = fs::absolute (fs::path (argv0), ec);
+        return ec ? fs::current_path() : self.parent_path();
+    }
+
+    void success (const std::string& command, const std::string& detail = {})
+    {
+        std::cout << "Inject command '" << command << "'\n";
+        if (! detail.empty())
+            std::cout << detail << "\n";
+        std::cout << "Successful generic response to command '" << command << "'\n"
+                  << "Response status = 0 (0x0) Success.\n";
+    }
+
+    int run (const fs::path& folder, const std::vector<std::string>& args)
+    {
+        // -u [-t ms] -- command ...
+        size_t i = 0;
+        if (i < args.size() && args[i] == "-u")
+            ++i;
+        if (i + 1 < args.size() && args[i] == "-t")
+            i += 2;
+        if (i >= args.size() || args[i] != "--")
+        {
+            std::cout << "Error: expected -- before the command\n";
+            return 2;
+        }
+        ++i;
+
+        if (i >= args.size())
+        {
+            std::cout << "Error: no command\n";
+            return 2;
+        }
+
+        const auto command = args[i];
+        const std::vector<std::string> params (args.begin() + static_cast<std::ptrdiff_t> (i) + 1, args.end());
+        auto state = State::load (folder);
+
+        if (State::names (state.hang, command))
+            for (;;)
+                std::this_thread::sleep_for (std::chrono::seconds (1));
+
+        if (State::names (state.silent, command))
+            return 0;
+
+        // Only a unit that sits in its bootloader shows up as the tool's USB device.
+        if (! state.present || ! state.bootloader)
+        {
+            std::cout << noDevice << "\n";
+            return 1;
+        }
+
+        std::uint64_t address = 0, length = 0;
+
+        if (command == "get-property" && params.size() == 1)
+        {
+            success (command, "Response word 1 = 1258488320 (0x4b020100)\nCurrent Version = K2.1.0");
+            return 0;
+        }
+
+        if (command == "flash-erase-region" && params.size() == 2
+            && FlashToolUnit::parseNumber (params[0], address) && FlashToolUnit::parseNumber (params[1], length)
+            && FlashToolUnit::inFlash (address, length))
+        {
+            FlashToolUnit::eraseFlash (folder, address, length);
+            success (command);
+            return 0;
+        }
+
+        if (command == "write-memory" && params.size() == 2 && FlashToolUnit::parseNumber (params[0], address))
+        {
+            std::error_code ec;
+            if (! fs::is_regular_file (params[1], ec))
+            {
+                std::cout << "Error: cannot open file " << params[1] << "\n";
+                return 1;
+            }
+
+            const auto bytes = FlashToolUnit::readFile (params[1]);
+            if (! FlashToolUnit::inFlash (address, bytes.size()))
+            {
+                std::cout << "Inject command 'write-memory'\nResponse status = 10200 (0x27d8) Memory Range Invalid\n";
+                return 1;
+            }
+
+            if (state.writeError)
+            {
+                std::cout << "Inject command 'write-memory'\nResponse status = 105 (0x69) Flash Program Failed\n";
+                return 1;
+            }
+
+            FlashToolUnit::writeFlash (folder, address, bytes);
+            success (command, "Wrote " + std::to_string (bytes.size()) + " of " + std::to_string (bytes.size()) + " bytes.");
+            return 0;
+        }
+
+        if (command == "read-memory" && params.size() == 3
+            && FlashToolUnit::parseNumber (params[0], address) && FlashToolUnit::parseNumber (params[1], length)
+            && FlashToolUnit::inFlash (address, length))
+        {
+            auto bytes = FlashToolUnit::readFlash (folder, address, length);
+            if (state.readDiffers && ! bytes.empty())
+                bytes[bytes.size() / 2] ^= 0x5A;
+
+            if (! FlashToolUnit::writeFile (params[2], bytes))
+            {
+                std::cout << "Error: cannot write file " << params[2] << "\n";
+                return 1;
+            }
+
+            success (command, "Read " + std::to_string (length) + " of " + std::to_string (length) + " bytes.");
+            return 0;
+        }
+
+        if (command == "reset" && params.empty())
+        {
+            // The unit leaves its bootloader and starts its firmware.
+            state.bootloader = false;
+            state.save (folder);
+            success (command);
+            return 0;
+        }
+
+        std::cout << "Error: invalid command or arguments: " << command << "\n";
+        return 2;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    const auto folder = ownFolder (argv[0]);
+    const std::vector<std::string> args (argv + 1, argv + argc);
+    FlashToolUnit::logCall (folder, args);
+
+    std::error_code ec;
+    if (fs::exists (folder / "output.txt", ec))
+    {
+        // Byte for byte, without Windows' line-end translation.
+       #ifdef _WIN32
+        _setmode (_fileno (stdout), _O_BINARY);
+       #endif
+        const auto text = FlashToolUnit::readFile (folder / "output.txt");
+        std::cout.write (reinterpret_cast<const char*> (text.data()), static_cast<std::streamsize> (text.size()));
+        return 0;
+    }
+
+    return run (folder, args);
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+// The state of a simulated unit as the stand-in flashing tool and the tests see it, kept in files
+// of one folder so that the tool (a process of its own) and the tests share one fact: whether the
+// unit is plugged in, whether it sits in its bootloader, what its flash memory holds, and which
+// faults the test has scripted. Standard library only, so the stand-in builds without JUCE.
+//
+// Files of the folder:
+//   unit.cfg   lines "key=value": present, bootloader, writeError, readDiffers (0 or 1), and
+//              hang, silent (a tool command such as "reset", or "*" for every command)
+//   flash.bin  the flash memory from flashBase on; bytes past its end read as erased (FF)
+//   calls.log  one line per run of the tool: its arguments, escaped, separated by tabs
+//   output.txt when present, the tool prints exactly this instead of answering
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace FlashToolUnit
+{
+    namespace fs = std::filesystem;
+
+    constexpr std::uint64_t flashBase = 0x60000000;
+    constexpr std::uint64_t flashSize = 0x00400000; // 4 MiB
+    constexpr unsigned char erasedByte = 0xFF;
+
+    struct State
+    {
+        bool present = true;
+        bool bootloader = true;
+        bool writeError = false;
+        bool readDiffers = false;
+        std::string hang;
+        std::string silent;
+
+        static State load (const fs::path& folder)
+        {
+            State s;
+            std::ifstream in (folder / "unit.cfg");
+            std::string line;
+
+            while (std::getline (in, line))
+            {
+                const auto eq = line.find ('=');
+                if (eq == std::string::npos)
+                    continue;
+
+                const auto key = line.substr (0, eq);
+                const auto value = line.substr (eq + 1);
+                const bool on = value == "1";
+
+                if (key == "present")          s.present = on;
+                else if (key == "bootloader")  s.bootloader = on;
+                else if (key == "writeError")  s.writeError = on;
+                else if (key == "readDiffers") s.readDiffers = on;
+                else if (key == "hang")        s.hang = value;
+                else if (key == "silent")      s.silent = value;
+            }
+
+            return s;
+        }
+
+        void save (const fs::path& folder) const
+        {
+            const auto tmp = folder / "unit.cfg.tmp";
+            {
+                std::ofstream out (tmp, std::ios::trunc);
+                out << "present=" << (present ? 1 : 0) << "\n"
+                    << "bootloader=" << (bootloader ? 1 : 0) << "\n"
+                    << "writeError=" << (writeError ? 1 : 0) << "\n"
+                    << "readDiffers=" << (readDiffers ? 1 : 0) << "\n"
+                    << "hang=" << hang << "\n"
+                    << "silent=" << silent << "\n";
+            }
+            fs::rename (tmp, folder / "unit.cfg");
+        }
+
+        static bool names (const std::string& list, const std::string& command)
+        {
+            return list == "*" || (! list.empty() && list == command);
+        }
+    };
+
+    inline std::vector<unsigned char> readFile (const fs::path& file)
+    {
+        std::ifstream in (file, std::ios::binary);
+        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    }
+
+    inline bool writeFile (const fs::path& file, const std::vector<unsigned char>& bytes)
+    {
+        std::ofstream out (file, std::ios::binary | std::ios::trunc);
+        out.write (reinterpret_cast<const char*> (bytes.data()), static_cast<std::streamsize> (bytes.size()));
+        return static_cast<bool> (out);
+    }
+
+    // The flash memory: reading and changing ranges of it. Addresses outside the flash are refused.
+    inline bool inFlash (std::uint64_t address, std::uint64_t length)
+    {
+        return address >= flashBase && length <= flashSize && address - flashBase <= flashSize - length;
+    }
+
+    inline std::vector<unsigned char> readFlash (const fs::path& folder, std::uint64_t address, std::uint64_t length)
+    {
+        const auto flash = readFile (folder / "flash.bin");
+        std::vector<unsigned char> bytes (static_cast<size_t> (length), erasedByte);
+        const auto offset = address - flashBase;
+
+        for (std::uint64_t i = 0; i < length; ++i)
+            if (offset + i < flash.size())
+                bytes[static_cast<size_t> (i)] = flash[static_cast<size_t> (offset + i)];
+
+        return bytes;
+    }
+
+    inline bool writeFlash (const fs::path& folder, std::uint64_t address, const std::vector<unsigned char>& bytes)
+    {
+        auto flash = readFile (folder / "flash.bin");
+        const auto offset = static_cast<size_t> (address - flashBase);
+
+        if (flash.size() < offset + bytes.size())
+            flash.resize (offset + bytes.size(), erasedByte);
+
+        std::copy (bytes.begin(), bytes.end(), flash.begin() + static_cast<std::ptrdiff_t> (offset));
+        return writeFile (folder / "flash.bin", flash);
+    }
+
+    inline bool eraseFlash (const fs::path& folder, std::uint64_t address, std::uint64_t length)
+    {
+        return writeFlash (folder, address, std::vector<unsigned char> (static_cast<size_t> (length), erasedByte));
+    }
+
+    // One logged run: its arguments. Tabs, line ends and backslashes inside an argument are escaped.
+    inline std::string escapeArgument (const std::string& arg)
+    {
+        std::string out;
+        for (char c : arg)
+        {
+            switch (c)
+            {
+                case '\\': out += "\\\\"; break;
+                case '\t': out += "\\t"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                default:   out += c; break;
+            }
+        }
+        return out;
+    }
+
+    inline std::vector<std::string> unescapeLine (const std::string& line)
+    {
+        std::vector<std::string> args (1);
+        for (size_t i = 0; i < line.size(); ++i)
+        {
+            const char c = line[i];
+            if (c == '\t')
+            {
+                args.emplace_back();
+            }
+            else if (c == '\\' && i + 1 < line.size())
+            {
+                const char n = line[++i];
+                args.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+            }
+            else
+            {
+                args.back() += c;
+            }
+        }
+        return args;
+    }
+
+    inline void logCall (const fs::path& folder, const std::vector<std::string>& args)
+    {
+        std::ofstream out (folder / "calls.log", std::ios::app | std::ios::binary);
+        for (size_t i = 0; i < args.size(); ++i)
+            out << (i > 0 ? "\t" : "") << escapeArgument (args[i]);
+        out << "\n";
+    }
+
+    inline std::vector<std::vector<std::string>> loggedCalls (const fs::path& folder)
+    {
+        std::vector<std::vector<std::string>> calls;
+        std::ifstream in (folder / "calls.log", std::ios::binary);
+        std::string line;
+        while (std::getline (in, line))
+            calls.push_back (unescapeLine (line));
+        return calls;
+    }
+
+    // A number as the tool takes it: decimal, or hexadecimal after "0x". False when it is neither.
+    inline bool parseNumber (const std::string& text, std::uint64_t& value)
+    {
+        if (text.empty())
+            return false;
+
+        try
+        {
+            size_t used = 0;
+            const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+            value = std::stoull (hex ? text.substr (2) : text, &used, hex ? 16 : 10);
+            return used == (hex ? text.size() - 2 : text.size());
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+}

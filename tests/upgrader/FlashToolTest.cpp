@@ -1,0 +1,362 @@
+#include "shell/ProgramSettings.h"
+#include "support/StandInFlashTool.h"
+#include "support/VirtualClock.h"
+#include "support/VirtualMidiPorts.h"
+#include "upgrader/FlashTool.h"
+#include "upgrader/UpgraderPorts.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
+
+namespace
+{
+    using quorlax::runFlashTool;
+
+    constexpr std::uint64_t firmwareAddress = 0x60010000;
+
+    class FlashToolDriver : public ::testing::Test
+    {
+    protected:
+        ~FlashToolDriver() override
+        {
+            quorlax::setFlashToolTimeoutMs (0);
+            quorlax::setFlashToolMessageDisplay (nullptr);
+        }
+
+        juce::File imageFile (const juce::String& name, int size)
+        {
+            juce::Array<juce::uint8> bytes;
+            for (int i = 0; i < size; ++i)
+                bytes.add (static_cast<juce::uint8> (i * 7 + 3));
+            const auto file = tool.folder().getChildFile (name);
+            EXPECT_TRUE (quorlax::writeFileBytes (file.getFullPathName(), bytes));
+            return file;
+        }
+
+        VirtualClock clock;
+        StandInFlashTool tool;
+    };
+
+    juce::StringArray args (std::initializer_list<const char*> list)
+    {
+        juce::StringArray a;
+        for (auto* s : list)
+            a.add (s);
+        return a;
+    }
+}
+
+TEST (FlashToolCommandTable, EachCommandBuildsTheToolsArgumentsAndItsWait)
+{
+    struct Case
+    {
+        const char* command; const char* a1; const char* a2; const char* a3; bool windowsForm;
+        juce::StringArray expected; int waitMs;
+    };
+
+    const Case cases[] = {
+        { "keep",  "524288", "", "0x60010000", false, args ({ "-u", "--", "get-property", "1" }), 235 },
+        { "KEEP",  "524288", "", "0x60010000", false, args ({ "-u", "--", "get-property", "1" }), 235 },
+        { "Reset", "524288", "", "0x60010000", false, args ({ "-u", "--", "reset" }), 235 },
+        // The erase's tool time-out T and wait Q: at least 5000 ms, the length clamped to 1052672.
+        { "erase", "100000",  "m", "0x60010000", false, args ({ "-u", "-t", "5000", "--", "flash-erase-region", "0x60010000", "100000" }), 1587 },
+        { "erase", "528384",  "m", "0x60010000", false, args ({ "-u", "-t", "8387", "--", "flash-erase-region", "0x60010000", "528384" }), 8387 },
+        { "erase", "2000000", "m", "0x60010000", false, args ({ "-u", "-t", "16709", "--", "flash-erase-region", "0x60010000", "2000000" }), 16709 },
+        { "erase", "-5",      "m", "0x60010000", false, args ({ "-u", "-t", "16709", "--", "flash-erase-region", "0x60010000", "-5" }), 16709 },
+        // Image paths: backslashes in the Windows form only.
+        { "write", "c:/ProgramData/local/fw_.bin", "", "0x60010000", true,  args ({ "-u", "--", "write-memory", "0x60010000", "c:\\ProgramData\\local\\fw_.bin" }), 3000 },
+        { "write", "/tmp/a/fw_.bin",               "", "0x60010000", false, args ({ "-u", "--", "write-memory", "0x60010000", "/tmp/a/fw_.bin" }), 3000 },
+        { "read",  "c:/ProgramData/local/fw.dat", "4096", "1610612736", true, args ({ "-u", "--", "read-memory", "1610612736", "4096", "c:\\ProgramData\\local\\fw.dat" }), 235 },
+        { "READ",  "/tmp/a/fw.dat", "4096", "1610612736", false, args ({ "-u", "--", "read-memory", "1610612736", "4096", "/tmp/a/fw.dat" }), 235 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.command) + " " + c.a1);
+        const auto command = quorlax::flashToolCommand (c.command, c.a1, c.a2, c.a3, "3", c.windowsForm);
+        ASSERT_TRUE (command.has_value());
+        EXPECT_EQ (command->arguments, c.expected);
+        EXPECT_EQ (command->waitMs, c.waitMs);
+    }
+
+    EXPECT_FALSE (quorlax::flashToolCommand ("flash", "1", "", "0x0", "3", false).has_value());
+    EXPECT_FALSE (quorlax::flashToolCommand ("", "1", "", "0x0", "3", false).has_value());
+}
+
+TEST (FlashToolGrading, NeedsTheStatusMarkAndSuccessInAnyCase)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "Response status = 0 (0x0) Success.", 1 },
+        { "RESPONSE STATUS = 0 (0x0) SUCCESS.", 1 },
+        { "response Status = 0 success.\n", 1 },
+        { "Response status = 10004 (0x2714) Unknown Property", 0 },
+        { "Success.", -1 },
+        { "Error: UsbHidPeripheral() cannot open USB HID device", -1 },
+        { "status=0 Success.", -1 },
+        { "", -1 },
+    };
+
+    for (const auto& [output, grade] : cases)
+    {
+        SCOPED_TRACE (output);
+        EXPECT_EQ (quorlax::gradeFlashToolOutput (output), grade);
+    }
+}
+
+TEST (FlashToolEraseMessage, ConsolePiecesBecomeLinesAndNothingIsRun)
+{
+    EXPECT_EQ (quorlax::eraseMessageText (""), "DO NOT CLOSE the command-line windows during firmware update!");
+    EXPECT_EQ (quorlax::eraseMessageText ("Ready to erase the old firmware...  &&echo. &&echo DO NOT CLOSE the "
+                                          "command-line windows during firmware update!"),
+               "Ready to erase the old firmware...\n\nDO NOT CLOSE the command-line windows during firmware update!");
+    EXPECT_EQ (quorlax::eraseMessageText ("Good compatibility."), "Good compatibility.");
+    EXPECT_EQ (quorlax::eraseMessageText ("a && del x; $(rm -rf /) %PATH%"), "a\ndel x; $(rm -rf /) %PATH%");
+}
+
+TEST (FlashToolWindowsCommandLine, QuotesSoTheArgumentParserGetsEachArgumentBack)
+{
+    const std::pair<juce::StringArray, const char*> cases[] = {
+        { args ({ "C:\\Program Files\\t\\blhost.exe", "-u", "--", "reset" }), "\"C:\\Program Files\\t\\blhost.exe\" -u -- reset" },
+        { args ({ "t.exe", "" }), "t.exe \"\"" },
+        { args ({ "t.exe", "a\"b" }), "t.exe \"a\\\"b\"" },
+        { args ({ "t.exe", "c:\\dir with space\\" }), "t.exe \"c:\\dir with space\\\\\"" },
+        { args ({ "t.exe", "a\\\\\"b c" }), "t.exe \"a\\\\\\\\\\\"b c\"" },
+        { args ({ "t.exe", "c:\\plain\\path", "100%", "x&&y" }), "t.exe c:\\plain\\path 100% x&&y" },
+    };
+
+    for (const auto& [arguments, line] : cases)
+    {
+        SCOPED_TRACE (line);
+        EXPECT_EQ (quorlax::windowsCommandLine (arguments), juce::String (line));
+    }
+}
+
+TEST_F (FlashToolDriver, KeepInCapitalsAsksTheUnitInItsBootloader)
+{
+    EXPECT_EQ (runFlashTool ("KEEP", "524288", "", "0x60010000", "3"), 1);
+
+    const auto calls = tool.calls();
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0], args ({ "-u", "--", "get-property", "1" }));
+    EXPECT_EQ (clock.slices(), (std::vector<int> { 100, 100, 35 }));
+}
+
+TEST_F (FlashToolDriver, UnknownCommandOrNoToolPathRunsNothingAndDoesNotWait)
+{
+    EXPECT_EQ (runFlashTool ("flash", "524288", "", "0x60010000", "3"), -1);
+
+    quorlax::toolPath = {};
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
+
+    EXPECT_TRUE (tool.calls().empty());
+    EXPECT_TRUE (clock.slices().empty());
+}
+
+TEST_F (FlashToolDriver, NoUnitOrAUnitOutsideItsBootloaderGivesNoAnswer)
+{
+    tool.update ([] (auto& s) { s.present = false; });
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
+
+    tool.update ([] (auto& s) { s.present = true; s.bootloader = false; });
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
+    EXPECT_EQ (runFlashTool ("reset", "524288", "", "0x60010000", "3"), -1);
+
+    EXPECT_EQ (tool.calls().size(), 3u);
+}
+
+TEST_F (FlashToolDriver, MissingToolGradesMinusOne)
+{
+    quorlax::toolPath = tool.folder().getChildFile ("no-such-tool").getFullPathName();
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
+    EXPECT_FALSE (quorlax::flashToolPresent (quorlax::toolPath));
+}
+
+TEST_F (FlashToolDriver, EraseShowsItsMessageWaitsThePauseAndErasesTheRegion)
+{
+    const auto image = imageFile ("fw.bin", 5000);
+    ASSERT_EQ (runFlashTool ("write", image.getFullPathName(), "", "0x60010000", "3"), 1);
+    clock.clearSlices();
+
+    juce::StringArray shown;
+    quorlax::setFlashToolMessageDisplay ([&shown] (const juce::String& text) { shown.add (text); });
+
+    EXPECT_EQ (runFlashTool ("erase", "4096", "Erasing header data", "0x60010000", "4"), 1);
+
+    EXPECT_EQ (shown, juce::StringArray ("Erasing header data"));
+    const auto total = std::accumulate (clock.slices().begin(), clock.slices().end(), 0);
+    EXPECT_EQ (total, 3000 + 4096 / 63) << "pause of a4 - 1 seconds, then the wait Q";
+
+    const auto erased = tool.flash (firmwareAddress, 4096);
+    EXPECT_TRUE (std::all_of (erased.begin(), erased.end(), [] (unsigned char b) { return b == 0xFF; }));
+    EXPECT_EQ (tool.flash (firmwareAddress + 4096, 1)[0], static_cast<unsigned char> (4096 * 7 + 3));
+    EXPECT_EQ (tool.calls().back(), args ({ "-u", "-t", "5000", "--", "flash-erase-region", "0x60010000", "4096" }));
+}
+
+TEST_F (FlashToolDriver, WriteThenReadBackIntoAFolderThatIsCreatedFirst)
+{
+    const auto image = imageFile ("firmware_2.01_.bin", 3000);
+    EXPECT_EQ (runFlashTool ("write", image.getFullPathName(), "", "0x60010000", "3"), 1);
+
+    const auto readBack = tool.folder().getChildFile ("new folder/local/firmware_2.01.dat");
+    ASSERT_FALSE (readBack.getParentDirectory().exists());
+    EXPECT_EQ (runFlashTool ("read", readBack.getFullPathName(), "3000", "0x60010000", "3"), 1);
+
+    EXPECT_EQ (quorlax::readFileBytes (readBack.getFullPathName()), quorlax::readFileBytes (image.getFullPathName()));
+}
+
+TEST_F (FlashToolDriver, ScriptedFaultsOfTheUnit)
+{
+    const auto image = imageFile ("fw.bin", 2048);
+    const auto readBack = tool.folder().getChildFile ("fw.dat");
+
+    tool.update ([] (auto& s) { s.writeError = true; });
+    EXPECT_EQ (runFlashTool ("write", image.getFullPathName(), "", "0x60010000", "3"), 0);
+
+    tool.update ([] (auto& s) { s.writeError = false; s.readDiffers = true; });
+    EXPECT_EQ (runFlashTool ("write", image.getFullPathName(), "", "0x60010000", "3"), 1);
+    EXPECT_EQ (runFlashTool ("read", readBack.getFullPathName(), "2048", "0x60010000", "3"), 1);
+    EXPECT_NE (quorlax::readFileBytes (readBack.getFullPathName()), quorlax::readFileBytes (image.getFullPathName()));
+
+    tool.update ([] (auto& s) { s.readDiffers = false; s.silent = "*"; });
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
+}
+
+TEST_F (FlashToolDriver, ResetTakesTheUnitOutOfItsBootloader)
+{
+    EXPECT_EQ (runFlashTool ("reset", "524288", "", "0x60010000", "3"), 1);
+    EXPECT_FALSE (tool.state().bootloader);
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
+}
+
+TEST_F (FlashToolDriver, OutputIsGradedAsTheToolPrintsIt)
+{
+    const std::pair<const char*, int> outputs[] = {
+        { "Response STATUS = 0 (0x0) SUCCESS.\n", 1 },
+        { "Response status = 105 (0x69) Flash Program Failed\n", 0 },
+        { "garbage without marks\n", -1 },
+        { "", -1 },
+    };
+
+    for (const auto& [output, grade] : outputs)
+    {
+        SCOPED_TRACE (output);
+        tool.setOutput (output);
+        EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), grade);
+    }
+}
+
+TEST_F (FlashToolDriver, OutputKeepsAllButOneFinalLineFeed)
+{
+    tool.setOutput ("Response status = 0 (0x0) Success.\n\n");
+    const auto commandLine = juce::StringArray (tool.path(), "-u", "--", "reset");
+
+    const auto output = quorlax::readProcessOutput (commandLine, 10000);
+    EXPECT_TRUE (output.finished);
+    EXPECT_EQ (output.text, "Response status = 0 (0x0) Success.\n");
+}
+
+TEST_F (FlashToolDriver, HangingToolIsEndedAndGradesMinusOne)
+{
+    tool.update ([] (auto& s) { s.hang = "get-property"; });
+    quorlax::setFlashToolTimeoutMs (300);
+
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
+
+    // The tool was ended: the next command runs normally.
+    quorlax::setFlashToolTimeoutMs (0);
+    tool.update ([] (auto& s) { s.hang.clear(); });
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
+}
+
+TEST_F (FlashToolDriver, ShellCharactersReachTheToolAsOnePlainArgument)
+{
+    // A file whose name a command interpreter would read as commands ("&&", ";", "$(...)", "%").
+    const juce::String oddName ("fw 100% && touch pwned; $(touch pwned2) x.bin");
+    const auto image = imageFile (oddName, 1024);
+
+    EXPECT_EQ (runFlashTool ("write", image.getFullPathName(), "", "0x60010000", "3"), 1);
+    EXPECT_EQ (tool.calls().back()[4], image.getFullPathName());
+    EXPECT_EQ (tool.flash (firmwareAddress, 1)[0], 3);
+
+    // Quotes and the rest in the address: one argument, refused by the tool, nothing else runs.
+    const juce::String oddAddress ("0x60010000\" ; touch pwned3 & echo %PATH% `touch pwned4`");
+    EXPECT_EQ (runFlashTool ("read", tool.folder().getChildFile ("r.dat").getFullPathName(), "16", oddAddress, "3"), -1);
+    EXPECT_EQ (tool.calls().back()[3], oddAddress);
+
+    quorlax::setFlashToolMessageDisplay ([] (const juce::String&) {});
+    EXPECT_EQ (runFlashTool ("erase", "16", "x && touch pwned5 ; $(touch pwned6)", "0x60010000", "1"), 1);
+
+    for (auto* name : { "pwned", "pwned2", "pwned3", "pwned4", "pwned5", "pwned6" })
+    {
+        EXPECT_FALSE (tool.folder().getChildFile (name).exists()) << name;
+        EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile (name).exists()) << name;
+    }
+}
+
+TEST (FlashToolFiles, WriteCreatesTheFolderAndReplacesTheContent)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-bytes", {}, false);
+    const auto file = folder.getChildFile ("a/b/image.bin");
+
+    EXPECT_TRUE (quorlax::writeFileBytes (file.getFullPathName(), juce::Array<juce::uint8> (1, 2, 3, 4, 5)));
+    EXPECT_TRUE (quorlax::writeFileBytes (file.getFullPathName(), juce::Array<juce::uint8> (9, 8)));
+    EXPECT_EQ (quorlax::readFileBytes (file.getFullPathName()), juce::Array<juce::uint8> (9, 8));
+    EXPECT_TRUE (quorlax::writeFileBytes (file.getFullPathName(), {}));
+    EXPECT_EQ (file.getSize(), 0);
+
+    EXPECT_TRUE (quorlax::readFileBytes (folder.getChildFile ("missing").getFullPathName()).isEmpty());
+    EXPECT_FALSE (quorlax::writeFileBytes ("relative/name.bin", juce::Array<juce::uint8> (1)));
+    folder.deleteRecursively();
+}
+
+TEST (FlashToolFamilies, ToolFamilyAndFamilyMembers)
+{
+    for (int id : { 2054, 2056, 2057, 2058, 2067, 2072, 2073, 2078 })
+        EXPECT_TRUE (quorlax::inToolFamily (id)) << id;
+    for (int id : { 2053, 2059, 2066, 2079, 2000, 94 })
+        EXPECT_FALSE (quorlax::inToolFamily (id)) << id;
+
+    EXPECT_EQ (quorlax::codesOfFamily (2058), (std::vector<int> { 2058, 2073, 2074, 2075, 2076, 2077, 2078 }));
+    EXPECT_EQ (quorlax::codesOfFamily (2056), (std::vector<int> { 2056, 2067, 2068, 2069, 2070, 2071, 2072 }));
+}
+
+TEST (FlashToolPath, DefaultSitsInTheResourcesFolderWithThePlatformsFileName)
+{
+    const auto path = quorlax::defaultToolPath();
+   #if JUCE_WINDOWS
+    EXPECT_TRUE (path.endsWith ("resources\\Assets\\tools\\win\\blhost.exe"));
+   #else
+    EXPECT_TRUE (path.endsWith ("resources/Assets/tools/win/blhost"));
+   #endif
+    EXPECT_TRUE (path.startsWith (quorlax::applicationFolderPath().dropLastCharacters (1)));
+    EXPECT_TRUE (quorlax::applicationFolderPath().endsWith ("/"));
+
+    EXPECT_EQ (quorlax::configuredToolPath(), path);
+    quorlax::setConfiguredToolPath ("/x/tool");
+    EXPECT_EQ (quorlax::configuredToolPath(), "/x/tool");
+    quorlax::setConfiguredToolPath ({});
+    EXPECT_EQ (quorlax::configuredToolPath(), path);
+
+    // The shipped program settings may name another tool, relative to the program's folder.
+    ProgramSettings::setForTests ("flashTool", "tools/blhost-2");
+    EXPECT_EQ (juce::File (quorlax::configuredToolPath()),
+               juce::File (quorlax::applicationFolderPath()).getChildFile ("tools/blhost-2"));
+    ProgramSettings::setForTests ("flashTool", {});
+    EXPECT_EQ (quorlax::configuredToolPath(), path);
+}
+
+TEST_F (FlashToolDriver, BootloaderStateIsOneFactForTheToolAndTheUnitsMidiPorts)
+{
+    VirtualMidiPorts ports (&clock);
+    tool.attachMidiPorts (ports, clock, "QUORLAX Taldo-M");
+    EXPECT_EQ (quorlax::countProductPorts (2057), 0) << "in its bootloader the unit has no MIDI ports";
+
+    // The tool restarts the unit: its MIDI ports come with the next turn of a wait.
+    EXPECT_EQ (runFlashTool ("reset", "524288", "", "0x60010000", "3"), 1);
+    EXPECT_EQ (quorlax::countProductPorts (2057), 1);
+
+    // Told over MIDI to enter upgrade mode, it restarts into its bootloader for the tool.
+    tool.enterBootloader();
+    EXPECT_EQ (quorlax::countProductPorts (2057), 0);
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
+}
