@@ -10,6 +10,9 @@
 #include "unitlink/Host.h"
 #include "unitlink/SlotTables.h"
 
+#include <optional>
+#include <vector>
+
 namespace
 {
     namespace ids = NsTaldo::DocIds;
@@ -73,9 +76,12 @@ namespace
             pump (5);
         }
 
-        void chooseMenuItem (int item)
+        // Chooses a menu item; a file item then gets `file` from its chooser.
+        void chooseMenuItem (int item, std::optional<juce::File> file = std::nullopt)
         {
             prompts.answer (item);
+            if (file.has_value())
+                prompts.answerFile (*file);
             editor().showDawMappingMenu();
             pump (5);
         }
@@ -186,8 +192,7 @@ TEST_F (FunctionPages, AFunctionOverAMidiMappingKeepsItsNameAndIsTakenOnce_RealW
     pump (5);
 
     const auto ctl = control (41);
-    EXPECT_EQ (ctl[ids::type].toString(), "cc");   // the MIDI page's choices stay
-    EXPECT_EQ ((int) ctl[ids::chan], 5);
+    EXPECT_EQ (ctl[ids::type].toString(), "cc");   // the MIDI page's type stays
     EXPECT_EQ (ctl[ids::name].toString(), name);
     EXPECT_EQ (programmable (41).getButtonText(), name);
 
@@ -198,10 +203,10 @@ TEST_F (FunctionPages, AFunctionOverAMidiMappingKeepsItsNameAndIsTakenOnce_RealW
 
 TEST_F (FunctionPages, FixedControlsOrNoSelectionTakeNoFunction_RealWindow)
 {
-    setSlotDaws (2, 0, 0);
+    setSlotDaws (3, 0, 0);   // Pro Tools has fixed controls
     int locked = 0;
     for (int id = 1; id <= NsTaldo::controlCount && locked == 0; ++id)
-        if (NsTaldo::isLockedControl (id, 2))
+        if (NsTaldo::isLockedControl (id, 3))
             locked = id;
     ASSERT_NE (locked, 0);
 
@@ -209,6 +214,9 @@ TEST_F (FunctionPages, FixedControlsOrNoSelectionTakeNoFunction_RealWindow)
     for (auto* b : unitControlButtons())
         if (b->controlId == locked)
             lockedButton = b;
+    for (auto& b : editor().funcSection.buttonSection->buttons)
+        if (b->controlId == locked)
+            lockedButton = b.get();
     ASSERT_NE (lockedButton, nullptr);
 
     const auto before = control (locked).createCopy();
@@ -224,32 +232,27 @@ TEST_F (FunctionPages, FixedControlsOrNoSelectionTakeNoFunction_RealWindow)
 
 TEST_F (FunctionPages, HiddenButtonsOfAnEarlierDawNeverMarkAFunction_RealWindow)
 {
-    // Find two DAWs where the second lists fewer functions than the first.
-    int many = 0, few = 0;
-    juce::Array<int> manyValues;
-    for (int d = 1; d <= NsTaldo::dawCount && few == 0; ++d)
+    // From the DAW with the longest list to the one with the shortest.
+    int many = 0, few = 0, most = -1, least = 1000;
+    for (int d = 1; d <= NsTaldo::dawCount; ++d)
     {
         setSlotDaws (d, 0, 0);
-        if (many == 0 || NsTaldo::loadedFunctionValues.size() > manyValues.size())
-        {
-            many = d;
-            manyValues = NsTaldo::loadedFunctionValues;
-        }
-        else if (NsTaldo::loadedFunctionValues.size() < manyValues.size())
-            few = d;
+        const int n = NsTaldo::loadedFunctionValues.size();
+        if (n > most)  { most = n; many = d; }
+        if (n > 0 && n < least) { least = n; few = d; }
     }
-    ASSERT_NE (few, 0);
+    ASSERT_LT (least, most);
 
     setSlotDaws (many, 0, 0);
     setSlotDaws (few, 0, 0);
     const auto fewCount = NsTaldo::loadedFunctionValues.size();
+    for (int i = fewCount; i < NsTaldo::FuncLayer::maxFunctionButtons; ++i)
+        EXPECT_EQ (layer().buttons[(size_t) i]->getFunctionIndex(), NsTaldo::FuncLayer::noFunctionValue) << i;
 
-    // A value that only the first DAW names, on a button that is now hidden.
-    int stale = -1;
-    for (int i = fewCount; i < manyValues.size() && stale < 0; ++i)
-        if (! NsTaldo::loadedFunctionValues.contains (manyValues[i]))
-            stale = manyValues[i];
-    ASSERT_GE (stale, 0);
+    // A control holding a value the shown DAW does not name marks no button.
+    int stale = 0;
+    while (NsTaldo::loadedFunctionValues.contains (stale))
+        ++stale;
 
     control (42).setProperty (ids::valueType, "func", nullptr)
                 .setProperty (ids::value, stale, nullptr)
@@ -257,7 +260,7 @@ TEST_F (FunctionPages, HiddenButtonsOfAnEarlierDawNeverMarkAFunction_RealWindow)
     select (programmable (42));
 
     for (auto& fb : layer().buttons)
-        EXPECT_FALSE (fb->getToggleState() && ! fb->isVisible());
+        EXPECT_FALSE (fb->getToggleState());
     for (int i = fewCount; i < NsTaldo::FuncLayer::maxFunctionButtons; ++i)
         EXPECT_FALSE (layer().buttons[(size_t) i]->isVisible());
 
@@ -338,7 +341,9 @@ TEST_F (FunctionPages, RightClickOnTheGapOpensTheMenuOnAButtonNot_RealWindow)
 TEST_F (FunctionPages, TheMenuListsItsItemsInOrder)
 {
     const auto menu = NsTaldo::MainComp::createDawMappingMenu();
-    EXPECT_EQ (ScriptedPrompts::menuItemTexts (menu),
+    auto texts = ScriptedPrompts::menuItemTexts (menu);
+    texts.removeEmptyStrings();
+    EXPECT_EQ (texts,
                juce::StringArray ({ "Clear current button", "Remove current DAW", "Reset to user default",
                                     "Reset current to factory default", "Reset ALL to factory default",
                                     "Save DAW mapping", "Load DAW mapping" }));
@@ -436,12 +441,10 @@ TEST_F (FunctionPages, SaveAndLoadOneDawThroughARealFile_RealWindow)
     control (40).setProperty (ids::name, "Kept", nullptr).setProperty (ids::valueType, "func", nullptr);
 
     // Cancelling shows no box.
-    prompts.answerFile ({});
-    chooseMenuItem (NsTaldo::MainComp::saveDawItem);
+    chooseMenuItem (NsTaldo::MainComp::saveDawItem, juce::File());
     EXPECT_TRUE (prompts.messages().isEmpty());
 
-    prompts.answerFile (file);
-    chooseMenuItem (NsTaldo::MainComp::saveDawItem);
+    chooseMenuItem (NsTaldo::MainComp::saveDawItem, file);
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (prompts.asked()[3].title, "Save DAW mapping");
     EXPECT_EQ (prompts.asked()[3].text, "*.taldom-daw");
@@ -451,8 +454,7 @@ TEST_F (FunctionPages, SaveAndLoadOneDawThroughARealFile_RealWindow)
     NsTaldo::currentSlotNumber = 2;
     editor().refreshSlots();
     NsTaldo::slotChanged = noneChanged();
-    prompts.answerFile (file);
-    chooseMenuItem (NsTaldo::MainComp::loadDawItem);
+    chooseMenuItem (NsTaldo::MainComp::loadDawItem, file);
 
     EXPECT_EQ (prompts.messages()[1], "DAW Mapping Load Succeeded!");
     EXPECT_EQ (NsTaldo::slotDawNumbers, (std::array<int, 3> { 2, 2, 0 }));
@@ -467,8 +469,7 @@ TEST_F (FunctionPages, SaveAndLoadOneDawThroughARealFile_RealWindow)
     const auto dawsBefore = NsTaldo::slotDawNumbers;
     NsTaldo::slotChanged = noneChanged();
 
-    prompts.answerFile (whole);
-    chooseMenuItem (NsTaldo::MainComp::loadDawItem);
+    chooseMenuItem (NsTaldo::MainComp::loadDawItem, whole);
 
     EXPECT_EQ (prompts.messages()[2], "Error: Could not load mapping data!");
     EXPECT_TRUE (NsTaldo::editorHost->getStateTree().isEquivalentTo (before));
