@@ -64,7 +64,21 @@ namespace NsTaldo
         if (commonFileWritable < 0)
             commonFileWritable = canWriteBeside (common->getFile()) ? 1 : 0;
 
-        return commonFileWritable > 0 ? common : getUserSettings();
+        return commonFileWritable > 0 ? common : getUserFile();
+    }
+
+    juce::PropertiesFile* AppProperties::getUserFile()
+    {
+        // Always the user's own folder: with the common folder given as a full path, JUCE's own
+        // per-user file would lie at that same path, which such a user cannot write either.
+        if (userFile == nullptr)
+        {
+            auto options = storageOptions (Platform::userApplicationDataFolder().getChildFile (folderName).getFullPathName());
+            options.commonToAllUsers = false;
+            userFile = std::make_unique<juce::PropertiesFile> (options);
+        }
+
+        return userFile.get();
     }
 
     namespace

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 namespace NsTaldo
 {
     // The program's settings file: "TaldoM.conf" in the folder "Quorlax/TaldoM" of the common
@@ -12,7 +14,8 @@ namespace NsTaldo
         AppProperties();
 
         // The file that holds the user default: the common settings file, or the per-user file of
-        // the same name when the common one cannot be written. Unlike getCommonSettings (true) it
+        // the same name in the user's own application-data folder when the common one cannot be
+        // written. Unlike getCommonSettings (true) it
         // finds that out without rewriting the existing file.
         juce::PropertiesFile* getSettingsFile();
 
@@ -21,6 +24,9 @@ namespace NsTaldo
         static bool writeSettingsFile (juce::PropertiesFile& file);
 
     private:
+        juce::PropertiesFile* getUserFile();
+
         int commonFileWritable = -1;   // -1 not known yet, 0 no, 1 yes
+        std::unique_ptr<juce::PropertiesFile> userFile;
     };
 }

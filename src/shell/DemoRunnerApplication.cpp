@@ -29,14 +29,24 @@ void DemoRunnerApplication::initialise (const juce::String& commandLine)
         return;
 
     singleInstance = std::make_unique<SingleInstance>();
+    const auto claim = singleInstance->claim ([this] (const juce::String& otherCommandLine) { anotherInstanceStarted (otherCommandLine); });
 
-    if (! singleInstance->claim ([this] (const juce::String& otherCommandLine) { anotherInstanceStarted (otherCommandLine); }))
+    if (claim == SingleInstance::Claim::anotherRuns)
     {
         // Another instance of this user runs: it comes to the front, and this one ends quietly.
         singleInstance.reset();
-        SingleInstance::sendToRunningInstance (commandLine);
-        MessageLoop::stop();
-        return;
+
+        if (SingleInstance::sendToRunningInstance (commandLine))
+        {
+            MessageLoop::stop();
+            return;
+        }
+
+        std::cerr << "Taldo-M Plexa: the running instance does not answer; starting another one." << std::endl;
+    }
+    else if (claim == SingleInstance::Claim::unsafe)
+    {
+        std::cerr << "Taldo-M Plexa: no private folder for the instance lock; starting as a lone instance." << std::endl;
     }
 
     auto window = std::make_unique<MainAppWindow> (getApplicationName() + juce::String());

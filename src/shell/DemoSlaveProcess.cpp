@@ -1,5 +1,8 @@
 #include "shell/DemoSlaveProcess.h"
 
+#include "shell/Platform.h"
+#include "shell/TreeMessageCheck.h"
+
 #include <limits>
 
 juce::MemoryBlock treeToMessageBlock (const juce::ValueTree& tree)
@@ -26,7 +29,12 @@ juce::ValueTree DemoSlaveProcess::makeReply (const juce::ValueTree& received)
 
 void DemoSlaveProcess::handleMessageFromCoordinator (const juce::MemoryBlock& block)
 {
-    auto received = juce::ValueTree::readFromData (block.getData(), block.getSize());
+    // A message that could not be read in bounded time and memory counts as one without "count".
+    juce::ValueTree received;
+
+    if (block.getSize() <= maxMessageBytes && TreeMessageCheck::isSafeToRead (block.getData(), block.getSize()))
+        received = juce::ValueTree::readFromData (block.getData(), block.getSize());
+
     sendMessageToCoordinator (treeToMessageBlock (makeReply (received)));
 }
 
@@ -42,6 +50,22 @@ void DemoSlaveProcess::handleConnectionLost()
 
 bool runAsChildWorkerIfRequested (const juce::String& commandLine)
 {
+    constexpr int pipeWaitMs = 2000;
+
+    // The pipe named after the token must be the master's: a pair of named pipes of this user's,
+    // which the master makes just after starting us. Anything else (an ordinary file, another
+    // user's) is not opened at all.
+    const juce::String prefix ("--demoUID:");
+
+    if (commandLine.trim().startsWith (prefix))
+    {
+        const auto pipeName = commandLine.fromFirstOccurrenceOf (prefix, false, false)
+                                         .upToFirstOccurrenceOf (" ", false, false).trim();
+
+        if (pipeName.isNotEmpty() && ! Platform::isOwnPipePair (pipeName, pipeWaitMs))
+            return false;
+    }
+
     auto worker = std::make_unique<DemoSlaveProcess>();
 
     if (! worker->initialiseFromCommandLine (commandLine, "demoUID"))

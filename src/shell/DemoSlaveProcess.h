@@ -21,6 +21,9 @@ public:
     // "count" plus one (1 when "count" is missing).
     static juce::ValueTree makeReply (const juce::ValueTree& received);
 
+    // The largest message read; the master's trees are a few bytes.
+    static constexpr size_t maxMessageBytes = 64 * 1024;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoSlaveProcess)
 };

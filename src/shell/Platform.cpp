@@ -1,8 +1,21 @@
 #include "shell/Platform.h"
 
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
     juce::File& folderOverride()
+    {
+        static juce::File folder;
+        return folder;
+    }
+
+    juce::File& userFolderOverride()
     {
         static juce::File folder;
         return folder;
@@ -33,6 +46,14 @@ namespace Platform
         return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
     }
 
+    juce::File userApplicationDataFolder()
+    {
+        if (userFolderOverride() != juce::File())
+            return userFolderOverride();
+
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    }
+
     juce::File workFolder()
     {
         if (folderOverride() != juce::File())
@@ -46,23 +67,146 @@ namespace Platform
        #endif
     }
 
-    juce::String instancePipeName (const juce::String& key)
+   #if JUCE_WINDOWS
+    juce::File privateInstanceFolder()                { return {}; }
+    bool isPrivateFolder (const juce::File&)          { return false; }
+    bool isOwnPipe (const juce::File&)                { return false; }
+    bool isOwnPipePair (const juce::String&, int)     { return true; }
+    bool makePrivatePipe (const juce::File&)          { return false; }
+    FileLock::FileLock (const juce::File&)            {}
+    FileLock::~FileLock()                             {}
+   #else
+    bool isPrivateFolder (const juce::File& folder)
     {
-       #if JUCE_WINDOWS
-        return key;
-       #else
-        juce::File folder (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}));
+        struct stat info {};
 
-        if (! juce::File::isAbsolutePath (folder.getFullPathName()) || ! folder.isDirectory())
-            folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-
-        folder.createDirectory();
-        return folder.getChildFile ("." + key).getFullPathName();
-       #endif
+        return folder.getFullPathName().isNotEmpty()
+            && ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0
+            && S_ISDIR (info.st_mode)
+            && info.st_uid == ::geteuid()
+            && (info.st_mode & 0077) == 0;
     }
+
+    bool isOwnPipe (const juce::File& file)
+    {
+        struct stat info {};
+
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0
+            && S_ISFIFO (info.st_mode)
+            && info.st_uid == ::geteuid();
+    }
+
+    bool isOwnPipePair (const juce::String& pipeName, int waitMs)
+    {
+        // NamedPipe's own rule: a relative name lies in /tmp.
+        const auto base = juce::File::isAbsolutePath (pipeName) ? pipeName
+                                                                : "/tmp/" + juce::File::createLegalFileName (pipeName);
+        const juce::File ends[] { juce::File (base + "_in"), juce::File (base + "_out") };
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, waitMs);
+
+        for (;;)
+        {
+            int made = 0;
+
+            for (const auto& f : ends)
+            {
+                struct stat info {};
+
+                if (::lstat (f.getFullPathName().toRawUTF8(), &info) != 0)
+                    continue;
+
+                if (! isOwnPipe (f))
+                    return false;
+
+                ++made;
+            }
+
+            if (made == 2)
+                return true;
+
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (5);
+        }
+    }
+
+    bool makePrivatePipe (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        ::unlink (path.toRawUTF8());
+        return ::mkfifo (path.toRawUTF8(), 0600) == 0 && isOwnPipe (file);
+    }
+
+    juce::File privateInstanceFolder()
+    {
+        const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+
+        if (juce::File::isAbsolutePath (runtime) && isPrivateFolder (juce::File (runtime)))
+            return juce::File (runtime);
+
+        // A folder of the user's own, made private; one that already exists is only accepted (and
+        // its mode tightened) when this user owns it and it is a real folder.
+        const auto own = userApplicationDataFolder().getChildFile ("Quorlax/TaldoM/instance");
+        const auto path = own.getFullPathName();
+
+        if (! own.getParentDirectory().createDirectory())
+            return {};
+
+        if (::mkdir (path.toRawUTF8(), 0700) != 0 && errno != EEXIST)
+            return {};
+
+        struct stat info {};
+
+        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::geteuid())
+            return {};
+
+        if ((info.st_mode & 0077) != 0)
+            ::chmod (path.toRawUTF8(), 0700);
+
+        return isPrivateFolder (own) ? own : juce::File();
+    }
+
+    FileLock::FileLock (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        handle = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+
+        struct stat info {};
+
+        if (handle < 0 || ::fstat (handle, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != ::geteuid())
+            return;
+
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+
+        // A lock of the open file rather than of the process where the system has it: it also
+        // holds against a second claim from this process, and no other close can release it.
+       #ifdef F_OFD_SETLK
+        constexpr int lockCommand = F_OFD_SETLK;
+       #else
+        constexpr int lockCommand = F_SETLK;
+       #endif
+
+        result = ::fcntl (handle, lockCommand, &request) == 0 ? Outcome::taken : Outcome::heldElsewhere;
+    }
+
+    FileLock::~FileLock()
+    {
+        // Closing the file releases the lock.
+        if (handle >= 0)
+            ::close (handle);
+    }
+   #endif
 
     void setFolderOverrideForTests (const juce::File& folder)
     {
         folderOverride() = folder;
+    }
+
+    void setUserFolderOverrideForTests (const juce::File& folder)
+    {
+        userFolderOverride() = folder;
     }
 }

@@ -19,14 +19,57 @@ namespace Platform
     // elsewhere. Tests redirect it (and the work folder) into a temporary folder.
     juce::File commonApplicationDataFolder();
 
+    // The user's own application-data folder (JUCE's userApplicationDataDirectory: the roaming
+    // AppData folder on Windows, ~/.config elsewhere), where the settings file falls back to when
+    // the common one cannot be written. Tests redirect it too.
+    juce::File userApplicationDataFolder();
+
     // The folder for downloaded firmware and prepared images ("c:\ProgramData\" on Windows).
     juce::File workFolder();
 
-    // The name of the pipe through which a second start reaches the running instance, made from a
-    // per-user key. Windows keeps named pipes in a namespace of its own; elsewhere the pipe is a
-    // pair of files in the user's private runtime folder (or the user's application-data folder).
-    juce::String instancePipeName (const juce::String& key);
+    // The folder that holds the single-instance lock and hand-over pipe (not used on Windows, whose
+    // named pipes are per session): $XDG_RUNTIME_DIR when it is a folder owned by this user with
+    // mode 0700, else the folder "Quorlax/TaldoM/instance" of the user's application-data folder,
+    // made 0700. An empty File when neither is a folder that only this user can reach.
+    juce::File privateInstanceFolder();
+
+    // True for a real folder (not a link) owned by this user that no one else can read or enter.
+    bool isPrivateFolder (const juce::File& folder);
+
+    // True for a named pipe (not a link) owned by this user.
+    bool isOwnPipe (const juce::File& file);
+
+    // True when the pipe that JUCE's NamedPipe would open under this name is a pair of named pipes
+    // of this user's (always on Windows, whose pipes are not files), so that connecting to it
+    // touches no other kind of file. Waits up to waitMs for the pair to be made; false at once
+    // when either name is taken by anything else.
+    bool isOwnPipePair (const juce::String& pipeName, int waitMs);
+
+    // Makes a named pipe with mode 0600, replacing whatever had that name; false on failure.
+    bool makePrivatePipe (const juce::File& file);
+
+    // An exclusive lock held on a file for the object's lifetime; the file is made with mode 0600
+    // and must be a plain file of this user's. Not used on Windows.
+    class FileLock final
+    {
+    public:
+        enum class Outcome { taken, heldElsewhere, unsafe };
+
+        explicit FileLock (const juce::File& file);
+        ~FileLock();
+
+        Outcome outcome() const noexcept { return result; }
+
+    private:
+        int handle = -1;
+        Outcome result = Outcome::unsafe;
+
+        JUCE_DECLARE_NON_COPYABLE (FileLock)
+    };
 
     // Redirects both folders for tests; an empty File restores the platform's own.
     void setFolderOverrideForTests (const juce::File& folder);
+
+    // Redirects the user's application-data folder for tests; an empty File restores it.
+    void setUserFolderOverrideForTests (const juce::File& folder);
 }

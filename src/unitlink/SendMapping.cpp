@@ -7,6 +7,8 @@
 #include "unitlink/MidiPorts.h"
 #include "unitlink/UnitSendSequence.h"
 
+#include <algorithm>
+
 namespace NsTaldo
 {
     namespace
@@ -36,16 +38,22 @@ namespace NsTaldo
 
         const SendInProgressScope inProgress;
 
-        // The pair is found in the handler as it stands, then all pairs are opened anew.
-        const auto position = findOpenOutputIndex (deviceIdentifier);
+        // All pairs are opened anew; the recorded unit's output is then found again by its
+        // identifier, since the port list may have changed since it was recorded.
+        const auto wasOpen = findOpenOutputIndex (deviceIdentifier) >= 0;
         const auto& outputs = host.replaceMidiHandler().outputs;
 
-        if (position < 0 || position >= (int) outputs.size())
+        const auto found = std::find_if (outputs.begin(), outputs.end(), [&] (const auto& candidate)
+        {
+            return candidate->getIdentifier() == deviceIdentifier;
+        });
+
+        if (! wasOpen || found == outputs.end())
             return juce::Result::fail ("Cannot open " + deviceName);
 
         // The send holds its own reference: closing or replacing the pairs during its waits
         // leaves the output open until the send ends.
-        const auto output = outputs[(size_t) position];
+        const auto output = *found;
 
         if (! MidiPorts::outputNames().contains (output->getName()))
             return juce::Result::fail (output->getName() + ": device does not exist");

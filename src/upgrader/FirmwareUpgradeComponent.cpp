@@ -507,3 +507,30 @@ namespace quorlax
         }
     }
 }
+
+namespace quorlax
+{
+    bool FirmwareUpgradeComponent::openUnitPorts (const juce::String& portName, int forProductId)
+    {
+        if (midiHandler == nullptr)
+            midiHandler = std::make_unique<MidiInputHandler> (*this, productId);
+
+        NsTaldo::waitMs (3.0f);
+
+        auto name = portName;
+        if (name.isEmpty())
+        {
+            name = firstProductOutputName (forProductId);
+            if (name.isEmpty())
+                return false;
+        }
+
+        midiHandler->openPorts (name);
+        return midiHandler->hasBothPorts();
+    }
+
+    int FirmwareUpgradeComponent::versionRequestCode() const
+    {
+        return probeMode ? requestedProductId : productId;
+    }
+}

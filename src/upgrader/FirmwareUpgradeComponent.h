@@ -1,5 +1,6 @@
 #pragma once
 
+#include "upgrader/UnitVersionRequest.h"
 #include "upgrader/UpgraderMidiHandler.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +21,7 @@ namespace quorlax
     // has returned and only then deletes the window.
     class FirmwareUpgradeComponent final : public juce::Component,
                                            public juce::Button::Listener,
-                                           public TransferObserver,
+                                           public VersionRequestSite,
                                            private juce::ComponentListener
     {
     public:
@@ -81,6 +82,13 @@ namespace quorlax
         void transferProgress (double newProgress) override;
         void transferStatus (const juce::String& text) override;
         bool transferCancelled() const override;
+        std::atomic<float>& reportedVersion() override { return unitVersion; }
+        int transferMethod() const override { return method; }
+
+        // VersionRequestSite
+        UpgraderMidiHandler* currentMidiHandler() override { return midiHandler.get(); }
+        bool openUnitPorts (const juce::String& portName, int productId) override;
+        int versionRequestCode() const override;
 
         int getCurrentStep() const noexcept { return currentStep; }
         double getProgress() const noexcept { return progress; }

@@ -6,6 +6,7 @@
 #include "support/DocumentFixtures.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
+#include "shell/Platform.h"
 
 using namespace NsTaldo;
 namespace ids = NsTaldo::DocIds;
@@ -44,6 +45,29 @@ TEST_F(HostStateTest, SettingsFileLiesInTheCommonFolder)
     auto* settings = hs.getSettingsFile();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->getFile(), folder.file("Quorlax/TaldoM/TaldoM.conf"));
+}
+
+TEST_F(HostStateTest, UnwritableCommonFolderStoresTheUserDefaultInTheUsersOwnFolder)
+{
+    // A common folder that cannot be made stops even root, as a read-only one stops other users.
+    const auto blocker = folder.file("common");
+    ASSERT_TRUE(blocker.replaceWithText("not a folder"));
+    Platform::setFolderOverrideForTests(blocker.getChildFile("ProgramData"));
+    const auto userFile = folder.file("user/Quorlax/TaldoM/TaldoM.conf");
+
+    {
+        HostState hs;
+        hs.state.getChild(0).getChild(1).getChild(5).getChild(40).setProperty(ids::name, "Mine", nullptr);
+        ASSERT_EQ(hs.getSettingsFile()->getFile(), userFile);
+        ASSERT_TRUE(hs.saveState().wasOk());
+    }
+
+    EXPECT_TRUE(userFile.existsAsFile());
+    EXPECT_FALSE(blocker.getChildFile("ProgramData").exists());
+
+    HostState next;
+    next.restoreState(true);
+    EXPECT_EQ(next.state.getChild(0).getChild(1).getChild(5).getChild(40)[ids::name].toString(), "Mine");
 }
 
 namespace

@@ -8,8 +8,14 @@
 #include "shell/MainCompFactory.h"
 #include "shell/MainComponent.h"
 #include "shell/MessageLoop.h"
+#include "shell/Platform.h"
 #include "shell/SingleInstance.h"
 #include "support/EditorHost.h"
+
+#if ! JUCE_WINDOWS
+ #include <cstdlib>
+ #include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -124,11 +130,6 @@ namespace
             app.reset();
             setMainCompFactoryForTests ({});
             MessageLoop::setStopHandlerForTests ({});
-
-           #if ! JUCE_WINDOWS
-            // JUCE leaves its lock files behind; this run's key is used by no one else.
-            juce::File ("/var/tmp").getChildFile (SingleInstance::lockName()).deleteFile();
-           #endif
         }
 
         DemoRunnerApplication::MainAppWindow& start()
@@ -366,3 +367,30 @@ TEST_F (ApplicationTest, SecondProgramStartHandsOverAndEndsWithoutAWindow_RealWi
     EXPECT_EQ (log.pagesBuilt, 1);
     EXPECT_EQ (log.stops, 0);
 }
+
+#if ! JUCE_WINDOWS
+TEST_F (ApplicationTest, StartWithoutAPrivateInstanceFolderShowsItsWindowAlone_RealWindow)
+{
+    // The runtime folder is open to everyone and the user's own folder cannot be made.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-shared", {}, false);
+    ASSERT_TRUE (folder.createDirectory());
+    chmod (folder.getFullPathName().toRawUTF8(), 01777);
+    ASSERT_TRUE (folder.getChildFile ("home").replaceWithText ("not a folder"));
+    Platform::setUserFolderOverrideForTests (folder.getChildFile ("home/.config"));
+    const juce::String runtime (getenv ("XDG_RUNTIME_DIR"));
+    setenv ("XDG_RUNTIME_DIR", folder.getFullPathName().toRawUTF8(), 1);
+
+    ::testing::internal::CaptureStderr();
+    auto& window = start();
+    const auto errorText = juce::String (::testing::internal::GetCapturedStderr());
+
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_EQ (log.stops, 0);
+    EXPECT_TRUE (errorText.contains ("lone instance"));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    setenv ("XDG_RUNTIME_DIR", runtime.toRawUTF8(), 1);
+    Platform::setUserFolderOverrideForTests ({});
+    folder.deleteRecursively();
+}
+#endif

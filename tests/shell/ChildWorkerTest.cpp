@@ -5,6 +5,11 @@
 
 #include <limits>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
     // The test runner as the master of the real program started as a child worker.
@@ -55,6 +60,13 @@ namespace
             return next();
         }
 
+        // Sends raw bytes as one message and returns the answer.
+        juce::ValueTree askRaw (const juce::MemoryBlock& block)
+        {
+            sendMessageToWorker (block);
+            return next();
+        }
+
         std::atomic<bool> lost { false };
 
     private:
@@ -93,6 +105,98 @@ TEST (ChildWorker, GreetsAndAnswersEveryCountAndEndsWithItsMaster)
     // notices as a lost connection.
     master.sendMessageToWorker ({ "__ipc_k_", 8 });
     EXPECT_TRUE (ShellTest::pumpUntil ([&] { return master.lost.load(); }));
+}
+
+TEST (ChildWorker, MessagesItCannotReadSafelyAreAnsweredAsIfWithoutCount)
+{
+    ShellTest::useUniqueInstanceKey();
+    Master master;
+    ASSERT_TRUE (master.launchWorkerProcess (ShellTest::programFile(), "demoUID", 0, 0));
+    ASSERT_TRUE (master.next().hasType ("HelloWorld"));
+
+    juce::MemoryOutputStream deep;
+
+    for (int i = 0; i < 300000; ++i)
+    {
+        deep.writeString ("T");
+        deep.writeCompressedInt (0);
+        deep.writeCompressedInt (1);
+    }
+
+    juce::MemoryOutputStream manyProperties;
+    manyProperties.writeString ("T");
+    manyProperties.writeCompressedInt (0x7FFFFFFF);
+
+    for (const auto* block : { &deep, &manyProperties })
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        const auto reply = master.askRaw (block->getMemoryBlock());
+        EXPECT_TRUE (reply.hasType ("REPLY"));
+        EXPECT_EQ ((int) reply.getProperty ("countPlusOne"), 1);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+    }
+
+    // Still alive and answering.
+    EXPECT_EQ ((int) master.ask (41).getProperty ("countPlusOne"), 42);
+}
+
+TEST (ChildWorker, TokenNamingAnythingButTheUsersOwnPipesMakesNoWorkerAndTouchesNothing)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "pipes on Windows are not files";
+   #else
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-worker", {}, false);
+    ASSERT_TRUE (folder.createDirectory());
+
+    struct Case { const char* name; const char* kindIn; const char* kindOut; };
+    const Case cases[] =
+    {
+        { "ordinary files",                "file", "file" },
+        { "an ordinary file for input",    "pipe", "file" },
+        { "another user's pipes",          "foreign", "foreign" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (juce::String (c.kindIn) == "foreign" && geteuid() != 0)
+            continue;
+
+        const auto base = folder.getChildFile (juce::String ("p") + juce::String ((int) (&c - cases))).getFullPathName();
+
+        for (const auto& [end, kind] : { std::pair<const char*, const char*> { "_in", c.kindIn }, { "_out", c.kindOut } })
+        {
+            const juce::File f (base + end);
+
+            if (juce::String (kind) == "file")
+            {
+                ASSERT_TRUE (f.replaceWithText ("keep"));
+            }
+            else
+            {
+                ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0);
+            }
+
+            if (juce::String (kind) == "foreign")
+            {
+                ASSERT_EQ (chown (f.getFullPathName().toRawUTF8(), 4242, 4242), 0);
+            }
+        }
+
+        EXPECT_FALSE (runAsChildWorkerIfRequested ("--demoUID:" + base));
+
+        for (const auto& [end, kind] : { std::pair<const char*, const char*> { "_in", c.kindIn }, { "_out", c.kindOut } })
+        {
+            if (juce::String (kind) == "file")
+            {
+                EXPECT_EQ (juce::File (base + end).loadFileAsString(), "keep");
+            }
+        }
+    }
+
+    folder.deleteRecursively();
+   #endif
 }
 
 TEST (ChildWorker, CommandLineWithoutTheTokenMakesNoWorker)

@@ -2,6 +2,30 @@
 
 #include <cstdlib>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace
+{
+   #if ! JUCE_WINDOWS
+    struct PrivateRuntimeFolder
+    {
+        PrivateRuntimeFolder()
+        {
+            folder.createDirectory();
+            folder.setExecutePermission (true);
+            chmod (folder.getFullPathName().toRawUTF8(), 0700);
+        }
+
+        ~PrivateRuntimeFolder() { folder.deleteRecursively(); }
+
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("plexa-runtime", {}, false);
+    };
+   #endif
+}
+
 namespace ShellTest
 {
     juce::File programFile()
@@ -20,6 +44,10 @@ namespace ShellTest
             _putenv_s ("PLEXA_INSTANCE_KEY", key.toRawUTF8());
            #else
             setenv ("PLEXA_INSTANCE_KEY", key.toRawUTF8(), 1);
+
+            // The lock and the pipe go into a private runtime folder of the run's own.
+            static const PrivateRuntimeFolder runtime;
+            setenv ("XDG_RUNTIME_DIR", runtime.folder.getFullPathName().toRawUTF8(), 1);
            #endif
             return true;
         }();

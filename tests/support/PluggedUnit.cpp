@@ -1,5 +1,7 @@
 #include "PluggedUnit.h"
 
+#include "support/VirtualClock.h"
+
 PluggedUnit::PluggedUnit (VirtualMidiPorts& ports, const juce::String& deviceName, int productId)
     : unit (productId), device (ports.plug (deviceName))
 {
@@ -9,6 +11,9 @@ PluggedUnit::PluggedUnit (VirtualMidiPorts& ports, const juce::String& deviceNam
     };
 
     unit.onUnplug = [this, &ports] { ports.unplug (device); };
+
+    if (auto* clock = ports.getClock())
+        unit.clock = [clock] { return clock->now(); };
 
     device.onMessageSent ([this] (int port, const juce::MidiMessage& message)
     {

@@ -1,6 +1,7 @@
 #include "SimulatedUnit.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -9,6 +10,11 @@ namespace
     constexpr int imageSize = 1792;
     constexpr int chunkSize = 224;
     constexpr int textChunkSize = 192;
+
+    int packetsOf (size_t bytes) { return (int) (bytes + 2) / 3; }
+
+    // A slot byte as the units take it: slot 1 to 3 in bits 5 and 6, DAW 1 to 18 in bits 0 to 4.
+    bool isSlotByte (juce::uint8 b) { return ((b >> 5) & 3) >= 1 && (b & 0x1F) >= 1 && (b & 0x1F) <= 18; }
 }
 
 SimulatedUnit::Behaviour SimulatedUnit::Behaviour::answerAtOnce() { return {}; }
@@ -67,8 +73,18 @@ SimulatedUnit::Behaviour SimulatedUnit::Behaviour::statusThenAnswer (int command
 }
 
 SimulatedUnit::SimulatedUnit (int productId)
-    : deviceIdByte (productId == 2057 ? 0x09 : 0x0A)
+    : bootloader (productId), deviceIdByte (productId == 2057 ? 0x09 : 0x0A)
 {
+    bootloader.reply = [this] (const Bytes& bytes, int delayMs) { send (bytes, delayMs); };
+    bootloader.onDropOff = [this]
+    {
+        unpluggedNow = true;
+        pending.clear();
+
+        if (onUnplug)
+            onUnplug();
+    };
+
     for (auto& image : images)
         image.assign (imageSize, 0);
 
@@ -124,28 +140,58 @@ juce::String SimulatedUnit::slotTexts (int slot) const
 
 void SimulatedUnit::receive (const juce::MidiMessage& message)
 {
-    if (unpluggedNow)
+    if (unpluggedNow || bootloader.receive (message))
         return;
 
     const auto* data = message.getRawData();
     Bytes bytes (data, data + message.getRawDataSize());
     log.push_back (bytes);
 
-    if (bytes.size() >= 7 && bytes.front() == 0xF0 && bytes.back() == 0xF7)
+    if (! linkTakes (bytes.size()))
+    {
+        ++dropped;
+        afterWake = false;
+        return;
+    }
+
+    const bool wake = bytes.size() == 3 && bytes[0] == 0xEF && bytes[1] == 0x7F && bytes[2] == 0x7F;
+    const bool alignedAfterWake = std::exchange (afterWake, wake);
+
+    if (wake)
+        return;
+
+    // A message of an odd number of packets would end out of step without the wake before it.
+    if (packetsOf (bytes.size()) % 2 != 0 && ! alignedAfterWake)
+        ++unexpected;
+    else if (bytes.size() >= 7 && bytes.front() == 0xF0 && bytes.back() == 0xF7)
         handleSysex (bytes);
-    else if (bytes.size() == 3 && bytes[0] == 0xEF && bytes[1] == 0x7F && bytes[2] == 0x7F)
-        return; // wake
     else if (bytes.size() == 3 && bytes[0] == notification)
         handleShortCommand (bytes[1], bytes[2]);
     else
         ++unexpected;
 }
 
+bool SimulatedUnit::linkTakes (size_t messageSize)
+{
+    if (! clock)
+        return true;
+
+    const auto now = clock();
+    linkFill = std::max (0.0, linkFill - (double) (now - linkTime) * linkPacketsPerMs);
+    linkTime = now;
+
+    if (linkFill + packetsOf (messageSize) > linkBufferPackets)
+        return false;
+
+    linkFill += packetsOf (messageSize);
+    return true;
+}
+
 void SimulatedUnit::handleSysex (const Bytes& bytes)
 {
     const auto command = (int) bytes[5];
-    const bool forThisUnit = bytes[1] == 0x1D && bytes[2] == 0x03 && bytes[3] == 0x10
-                          && (bytes[4] == deviceIdByte || (command == 0x26 && bytes[4] == 0x09));
+    // Label texts carry the main unit's id whatever the target: only the main unit takes them.
+    const bool forThisUnit = bytes[1] == 0x1D && bytes[2] == 0x03 && bytes[3] == 0x10 && bytes[4] == deviceIdByte;
 
     if (! forThisUnit)
     {
@@ -189,7 +235,7 @@ void SimulatedUnit::handleSysex (const Bytes& bytes)
         case 0x2C:
         {
             const auto slot = slotOf (bytes[6]);
-            if (bytes.size() != 9 || slot < 1) { ++unexpected; return; }
+            if (bytes.size() != 9 || ! isSlotByte (bytes[6]) || bytes[7] > 7 || deviceIdByte != 0x09) { ++unexpected; return; }
             flags[(size_t) slot - 1] = bytes[7];
             daws[(size_t) slot - 1] = bytes[6] & 0x1F;
             break;
@@ -198,7 +244,7 @@ void SimulatedUnit::handleSysex (const Bytes& bytes)
         case 0x2E:
         {
             const auto slot = slotOf (bytes[6]);
-            if (bytes.size() != 9 || slot < 1) { ++unexpected; return; }
+            if (bytes.size() != 9 || ! isSlotByte (bytes[6]) || bytes[7] != 0) { ++unexpected; return; }
             daws[(size_t) slot - 1] = bytes[6] & 0x1F;
             break;
         }
@@ -207,7 +253,7 @@ void SimulatedUnit::handleSysex (const Bytes& bytes)
         {
             const auto slot = slotOf (bytes[6]);
             const auto chunk = (int) bytes[7];
-            if (bytes.size() != 234 || slot < 1 || chunk > 7 || bytes[8] != 0x08) { ++unexpected; return; }
+            if (bytes.size() != 234 || ! isSlotByte (bytes[6]) || chunk > 7 || bytes[8] != 0x08) { ++unexpected; return; }
             std::copy (bytes.begin() + 9, bytes.begin() + 9 + chunkSize,
                        images[(size_t) slot - 1].begin() + chunk * chunkSize);
             break;
@@ -217,7 +263,7 @@ void SimulatedUnit::handleSysex (const Bytes& bytes)
         {
             const auto slot = (int) bytes[6];
             const auto chunk = (int) bytes[8];
-            if (bytes.size() != 205 || slot < 1 || slot > 3 || chunk > 9
+            if (bytes.size() != 205 || slot < 1 || slot > 3 || bytes[7] < 1 || bytes[7] > 18 || chunk > 9
                 || bytes[9] != 0x0C || bytes[10] != 0x02 || bytes[11] != 0x08) { ++unexpected; return; }
             texts[(size_t) slot - 1][(size_t) chunk].assign (bytes.begin() + 12, bytes.begin() + 12 + textChunkSize);
             break;
@@ -237,6 +283,8 @@ void SimulatedUnit::handleShortCommand (int command, int value)
         switchValue = value;
     else if (command == 0x2A)
         respond (command, { acknowledgement, 0x2A, 0x01 });
+    else if (command != 0x2D && ! (command == 0x23 && deviceIdByte == 0x0A))
+        ++unexpected;
 }
 
 SimulatedUnit::Behaviour SimulatedUnit::behaviourFor (int command)
@@ -302,6 +350,7 @@ void SimulatedUnit::send (const Bytes& bytes, int delayMs)
 void SimulatedUnit::advanceTo (juce::int64 nowMs)
 {
     currentMs = nowMs;
+    bootloader.advanceTo (nowMs);
 
     while (! pending.empty() && ! unpluggedNow)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimulatedBootloader.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -13,6 +15,14 @@
 // signature query with the mask of the slots whose signatures match, and acknowledges every
 // message. Each message can be scripted to be answered late, refused, answered with a status reply
 // only, not answered at all, or to unplug the unit.
+//
+// Like a real unit it takes only what its firmware knows: a message of an odd number of USB-MIDI
+// packets only right after the wake marker EF 7F 7F, label texts and slot settings only on the
+// main unit, slot bytes with a DAW of 1 to 18, and the short commands 22, 2A, 2D (and 23 on an
+// extender). Anything else is counted as unexpected and not answered. With a clock, its USB-MIDI
+// link is modelled too: the link carries linkPacketsPerMs packets a millisecond into a buffer of
+// linkBufferPackets; a message that does not fit because it came too soon after the ones before
+// is lost, as a real unit's buffer would lose it, and counted as dropped.
 //
 // The unit knows nothing about ports: replies go out through toProgram, and delayed replies are
 // released by advanceTo (wired to a clock by whoever owns the unit).
@@ -49,6 +59,8 @@ public:
     };
 
     static constexpr int anyOccurrence = -1;
+    static constexpr int linkPacketsPerMs = 8;
+    static constexpr int linkBufferPackets = 96;
 
     explicit SimulatedUnit (int productId = 2057);
 
@@ -60,6 +72,9 @@ public:
 
     // Called when a scripted unplug happens; the owner removes the unit's ports.
     std::function<void()> onUnplug;
+
+    // The time in milliseconds at which messages arrive; when set, the link is modelled.
+    std::function<juce::int64()> clock;
 
     // Behaviour for the n-th message (0-based) of a command, or for every message of it.
     void script (int command, Behaviour behaviour, int occurrence = anyOccurrence);
@@ -88,7 +103,13 @@ public:
     int slotDaw (int slot) const { return daws[(size_t) slot - 1]; }
     int lastSwitchValue() const noexcept { return switchValue; }
     int unexpectedMessages() const noexcept { return unexpected; }
+    int droppedMessages() const noexcept { return dropped; }
     bool isUnplugged() const noexcept { return unpluggedNow; }
+
+    // The unit's upgrade side: version requests, the upgrade-mode command and, in upgrade mode,
+    // everything the unit receives. Its replies leave like the unit's own; a drop-off unplugs the
+    // unit. Whoever owns the unit renames its ports on bootloader.onRestart.
+    SimulatedBootloader bootloader;
 
 private:
     void handleSysex (const Bytes& bytes);
@@ -96,6 +117,7 @@ private:
     void respond (int command, const Bytes& normalAnswer);
     void send (const Bytes& bytes, int delayMs);
     Behaviour behaviourFor (int command);
+    bool linkTakes (size_t messageSize);
 
     int deviceIdByte;
     std::array<int, 3> signatures {};
@@ -105,7 +127,11 @@ private:
     std::array<int, 3> daws {};
     int switchValue = -1;
     int unexpected = 0;
+    int dropped = 0;
     bool unpluggedNow = false;
+    bool afterWake = false;
+    double linkFill = 0;
+    juce::int64 linkTime = 0;
 
     std::vector<Bytes> log;
     std::map<int, int> occurrences;

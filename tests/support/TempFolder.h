@@ -6,7 +6,7 @@
 namespace PlexaTest
 {
     // A fresh temporary folder that the platform's settings and work folders point into while the
-    // object lives; deleted with everything in it afterwards.
+    // object lives (the user's own application-data folder is its child "user"); deleted with everything in it afterwards.
     class TempFolder
     {
     public:
@@ -16,11 +16,13 @@ namespace PlexaTest
         {
             folder.createDirectory();
             Platform::setFolderOverrideForTests (folder);
+            Platform::setUserFolderOverrideForTests (folder.getChildFile ("user"));
         }
 
         ~TempFolder()
         {
             Platform::setFolderOverrideForTests ({});
+            Platform::setUserFolderOverrideForTests ({});
             folder.deleteRecursively();
         }
 

@@ -86,6 +86,9 @@ public:
     int timesOpened (const juce::String& identifier) const;
     int openNow (const juce::String& identifier) const;
 
+    // The clock that times the ports (nullptr without one).
+    VirtualClock* getClock() const noexcept { return clock; }
+
     // Opens refused because the port was already open.
     int refusedSecondOpens() const;
 

@@ -136,4 +136,8 @@ TEST_F (LinkHostCommands, PairsClosedDuringAWaitEndTheLoop)
     juce::MessageManager::callAsync ([this] { host.midiHandler.reset(); });
     EXPECT_TRUE (host.sendCommandToPorts (supportedUnitFilter, 0x2D, 1));
     EXPECT_TRUE (sentTo (mainUnit).empty()); // the handler has no pairs any more
+
+    // With no pair there was no wait: the posted reset runs now, while the Host still exists.
+    VirtualClock::dispatchQueuedMessages();
+    EXPECT_EQ (host.midiHandler, nullptr);
 }

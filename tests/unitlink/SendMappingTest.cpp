@@ -128,11 +128,12 @@ TEST_F (LinkSendMapping, StaleSlotOneIsSentThenSwitchAndCommit)
     EXPECT_EQ (sent[sent.size() - 2], (Bytes { 0xEC, 0x22, 0x22 }));
     EXPECT_EQ (taldoM.unit.storedSignatures(), signaturesOf (1));
     EXPECT_EQ (taldoM.unit.unexpectedMessages(), 0);
+    EXPECT_EQ (taldoM.unit.droppedMessages(), 0);
 }
 
 TEST_F (LinkSendMapping, ExtenderGetsNeitherSettingsNorTexts)
 {
-    PluggedUnit extender { ports, "QUORLAX Taldo-X3", 2075 };
+    PluggedUnit extender { ports, "QUORLAX Taldo-X4", 2075 };
     reconnectDevicePorts (true, true);
     selectDevice (extender);
     setUpToDate (extender.unit, 5, 6); // slot 3 stale
@@ -286,4 +287,100 @@ TEST_F (LinkSendMapping, HandlerReplacedOrDroppedDuringAWaitNeverCrashes)
         EXPECT_TRUE (posted);
         EXPECT_FALSE (sendInProgress);
     }
+}
+
+TEST_F (LinkSendMapping, PortListChangedSinceRecordingStillReachesTheRecordedUnitOnly)
+{
+    // Pairs [X1, X2] with X2 recorded; then X1 goes and X3 comes, so X2 moves to X1's place.
+    ports.unplug (taldoM.device);
+    PluggedUnit x1 { ports, "QUORLAX Taldo-X1", 2058 };
+    PluggedUnit x2 { ports, "QUORLAX Taldo-X2", 2073 };
+    reconnectDevicePorts (true, true);
+    selectDevice (x2);
+    setUpToDate (x2.unit, 3, 3);
+
+    ports.unplug (x1.device);
+    PluggedUnit x3 { ports, "QUORLAX Taldo-X3", 2074 };
+
+    EXPECT_TRUE (sendMappingToDevice (2073).wasOk());
+    EXPECT_EQ (commandsOf (x2.sentBytes()), concat ({ { 0x24 }, slotCommands (false), { wake, 0x22, 0x27 } }));
+    EXPECT_EQ (x2.unit.storedSignatures(), signaturesOf (3));
+    EXPECT_TRUE (x3.sentBytes().empty());
+    EXPECT_TRUE (x1.sentBytes().empty());
+}
+
+TEST_F (LinkSendMapping, RecordedUnitGoneSinceRecordingFailsWithItsName)
+{
+    PluggedUnit x2 { ports, "QUORLAX Taldo-X2", 2073 };
+    reconnectDevicePorts (true, true);
+    selectDevice (x2);
+    ports.unplug (x2.device);
+    PluggedUnit x3 { ports, "QUORLAX Taldo-X3", 2074 };
+
+    EXPECT_EQ (sendMappingToDevice (2073).getErrorMessage(), "Cannot open " + x2.linkOutput().name);
+    EXPECT_TRUE (x3.sentBytes().empty());
+    EXPECT_TRUE (taldoM.sentBytes().empty());
+    EXPECT_FALSE (sendInProgress);
+    host.midiHandler.reset();
+}
+
+namespace
+{
+    // The virtual ports, except that one output leaves the system's list right after the next
+    // opening of the pairs has listed both directions, as when a unit is pulled just then.
+    class VanishingOutput final : public MidiPortSystem
+    {
+    public:
+        explicit VanishingOutput (VirtualMidiPorts& p) : ports (p) { setMidiPortSystem (this); }
+        ~VanishingOutput() override { setMidiPortSystem (&ports); }
+
+        void vanishAfterNextOpening (const juce::String& identifier) { vanishing = identifier; stage = Stage::armed; }
+
+        juce::Array<juce::MidiDeviceInfo> inputs() override
+        {
+            if (stage == Stage::armed)
+                stage = Stage::inputsListed;
+
+            return ports.inputs();
+        }
+
+        juce::Array<juce::MidiDeviceInfo> outputs() override
+        {
+            auto all = ports.outputs();
+
+            if (stage == Stage::inputsListed)
+                stage = Stage::gone;
+            else if (stage == Stage::gone)
+                all.removeIf ([this] (const juce::MidiDeviceInfo& info) { return info.identifier == vanishing; });
+
+            return all;
+        }
+
+        std::unique_ptr<MidiInputDevice> openInput (const juce::String& id, juce::MidiInputCallback& cb) override
+        {
+            return ports.openInput (id, cb);
+        }
+
+        std::unique_ptr<MidiOutputDevice> openOutput (const juce::String& id) override { return ports.openOutput (id); }
+
+    private:
+        enum class Stage { idle, armed, inputsListed, gone };
+
+        VirtualMidiPorts& ports;
+        juce::String vanishing;
+        Stage stage = Stage::idle;
+    };
+}
+
+TEST_F (LinkSendMapping, OutputMissingFromTheSystemListFailsWithDeviceDoesNotExist)
+{
+    host.midiHandler.reset();
+    VanishingOutput system { ports };
+    reconnectDevicePorts (true, true);
+    system.vanishAfterNextOpening (taldoM.linkOutput().identifier);
+
+    EXPECT_EQ (sendMappingToDevice (2057).getErrorMessage(), taldoM.linkOutput().name + ": device does not exist");
+    EXPECT_TRUE (taldoM.sentBytes().empty());
+    EXPECT_FALSE (sendInProgress);
+    host.midiHandler.reset();
 }

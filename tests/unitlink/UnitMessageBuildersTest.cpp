@@ -23,11 +23,11 @@ TEST (LinkUnitMessageBuilders, MessagesCarryTheEncodedSlotOfTheTargetsModel)
     source.daws = { 0, 5, 9 };
     source.flags[1] = { 0, 1, 0 };
 
-    // Taldo-X3 is model 5: its signatures stand at 12 to 14.
-    slotSignatures[12] = 258;
-    slotSignatures[13] = 8355711;
-    slotSignatures[14] = 9022413;
-    EXPECT_EQ (bytesOf (buildSignatureMessage (2075, 0x24)),
+    // Taldo-X3 (2074) is model 4: its signatures stand at 9 to 11.
+    slotSignatures[9] = 258;
+    slotSignatures[10] = 8355711;
+    slotSignatures[11] = 9022413;
+    EXPECT_EQ (bytesOf (buildSignatureMessage (2074, 0x24)),
                (std::vector<int> { 0xF0, 0x1D, 0x03, 0x10, 0x0A, 0x24, 0x00, 0x01, 0x02, 0x7F, 0x7F, 0x7F, 0x09, 0x2B, 0x4D, 0xF7 }));
 
     EXPECT_EQ (bytesOf (buildSlotSettingMessage (2057, 2, true, source)),
@@ -35,7 +35,7 @@ TEST (LinkUnitMessageBuilders, MessagesCarryTheEncodedSlotOfTheTargetsModel)
     EXPECT_EQ (bytesOf (buildSlotSettingMessage (2057, 1, false, source)),
                (std::vector<int> { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x2E, 0x21, 0x00, 0xF7 }));
 
-    // Data chunk 7 of slot 1 of the Taldo-X3: the last 224 bytes of its image.
+    // Data chunk 7 of slot 1 of the Taldo-X4 (2075, model 5): the last 224 bytes of its image.
     const auto chunk = bytesOf (buildDataChunkMessage (2075, 1, 7, source));
     const auto& image = packedSlotBlocks[12];
     ASSERT_EQ (chunk.size(), 234u);

@@ -33,6 +33,7 @@ namespace
         int wire (SimulatedUnit& u)
         {
             u.toProgram = [] (const juce::MidiMessage& m) { handleUnitReply (m); };
+            u.clock = [this] { return clock.now(); };
             return clock.addAdvanceHook ([&u] (juce::int64 now) { u.advanceTo (now); });
         }
 
@@ -93,6 +94,7 @@ TEST_F (LinkUnitSendSequence, StaleSlotOneIsSentThenSwitchAndCommit)
     EXPECT_TRUE (send (2057, unit).wasOk());
     EXPECT_EQ (unit.receivedCommands(), concat ({ query, slotCommands (true), slotSwitch, commitOnly }));
     EXPECT_EQ (unit.unexpectedMessages(), 0);
+    EXPECT_EQ (unit.droppedMessages(), 0); // paced as the unit's link needs
 
     // What the unit now holds is what the encoder produced for model 1, slot 1.
     const auto& image = packedSlotBlocks[0];
