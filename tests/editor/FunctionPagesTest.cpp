@@ -8,6 +8,8 @@
 #include "editor/EditorState.h"
 #include "support/TempFolder.h"
 #include "unitlink/Host.h"
+#include "unitlink/LinkState.h"
+#include "unitlink/SlotEncoder.h"
 #include "unitlink/SlotTables.h"
 
 #include <optional>
@@ -199,6 +201,19 @@ TEST_F (FunctionPages, AFunctionOverAMidiMappingKeepsItsNameAndIsTakenOnce_RealW
     // The function counts as assigned: no second control can take it from the list.
     editor().refreshSlots();
     EXPECT_FALSE (fb->isEnabled());
+
+    // What the unit will store for the slot: the DAW's note for the function, and its name on
+    // the button's display.
+    NsTaldo::slotPendingSend = { false, false, false };
+    NsTaldo::encodeSlotData (1);
+    const auto& record = NsTaldo::slotRecords[(size_t) NsTaldo::slotTableIndex (1, 1)]
+                                             [(size_t) NsTaldo::controlRecordIndex (41)];
+    EXPECT_EQ (record.bytes[0], 0x09);
+    EXPECT_EQ (record.bytes[1], 0x90);
+    EXPECT_EQ ((int) record.bytes[2], fb->getFunctionIndex());
+    EXPECT_EQ (record.bytes[3], 0x7F);
+    EXPECT_EQ (NsTaldo::slotButtonLabels[(41 - 33) / 12][(41 - 33) % 12].trim(), name);
+    NsTaldo::resetSlotTables();
 }
 
 TEST_F (FunctionPages, FixedControlsOrNoSelectionTakeNoFunction_RealWindow)
