@@ -70,6 +70,16 @@ namespace Platform
     // Redirects both folders for tests; an empty File restores the platform's own.
     void setFolderOverrideForTests (const juce::File& folder);
 
+    // Reads a whole regular file (links followed) in one block. Devices, pipes and sockets are
+    // refused without blocking on them, and so is a file of more than maxBytes.
+    enum class FileRead { ok, notRegularFile, tooLarge, failed };
+    FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& contents);
+
+    // Gives `target` the access permissions of `source`, so a file written through a temporary file
+    // keeps the mode of the one it replaces. Nothing where the system keeps no such mode (Windows)
+    // or when source does not exist.
+    void copyFileMode (const juce::File& source, const juce::File& target);
+
     // Redirects the user's application-data folder for tests; an empty File restores it.
     void setUserFolderOverrideForTests (const juce::File& folder);
 }
