@@ -1,12 +1,23 @@
 # Build-time settings: precompiled headers, unity batches and a faster linker. None of them changes
 # what is compiled or tested; each can be switched off on the command line.
 #
-# Unity batches put several .cpp files of one target into one compilation, so names at file level
-# (static functions, anonymous namespaces, file-local constants) must differ between the files of a
-# folder: put helpers in a namespace named after the file, or make them static members. A clash
-# shows as a redefinition error; -DPLEXA_UNITY=OFF builds every file on its own to confirm it.
+# Unity batches put several .cpp files of one target into one compilation. The program's library
+# is batched by 12 in source order; the test runner and the benchmarks by folder: each folder
+# (tests/shell, tests/editor, ..., bench) is one batch, always of the same files, so a new file can
+# clash only with the files of its own folder and never regroups the others. Rules for those files:
+# - Names at file level, the anonymous namespace included, differ between the files of a folder
+#   (a second definition is an error). A helper that two files need goes once into tests/support.
+# - A file-level `using namespace` reaches every file after it in the batch: open only the
+#   project's namespaces that way (NsTaldo, quorlax, PlexaTest, a folder's fixture namespace) and
+#   name no file-local helper like something they hold. A narrower one (NsTaldo::UnitMessages, with
+#   `commit`, `store`, `status`) opens inside a namespace of the file's own that holds its tests
+#   too, as tests/unitlink/UnitMessagesTest.cpp does.
+# - Safe by construction: after the #includes, put the whole file in `namespace <FileName> { }`.
+# -DPLEXA_UNITY=OFF builds every file on its own, to tell a clash from a real error; a file that
+# cannot follow the rules is left out of its batch with
+# set_source_files_properties(FILE PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) beside its target.
 option(PLEXA_PCH "Precompile the JUCE, GoogleTest and standard headers" ON)
-option(PLEXA_UNITY "Compile the program's library and the test runner in unity batches" ON)
+option(PLEXA_UNITY "Compile the library, the test runner and the benchmarks in unity batches" ON)
 set(PLEXA_UNITY_BATCH_SIZE 12 CACHE STRING "Source files in one unity batch")
 set(PLEXA_LINKER auto CACHE STRING
     "Linker of native builds: auto (mold, else gold, else the compiler's default), mold, gold or default")
@@ -44,9 +55,30 @@ function(plexa_use_unity target)
     if(PLEXA_UNITY)
         set_target_properties(${target} PROPERTIES
             UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${PLEXA_UNITY_BATCH_SIZE})
-        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-        endif()
+        plexa_unity_warnings(${target})
+    endif()
+endfunction()
+
+# plexa_use_unity_by_folder(TARGET BASE_DIR): one batch per folder of TARGET's sources under
+# BASE_DIR (see the rules above).
+function(plexa_use_unity_by_folder target base)
+    if(PLEXA_UNITY)
+        get_target_property(sources ${target} SOURCES)
+        foreach(source IN LISTS sources)
+            get_filename_component(folder "${source}" DIRECTORY)
+            file(RELATIVE_PATH group "${base}" "${folder}")
+            string(MAKE_C_IDENTIFIER "folder_${group}" group)
+            string(REGEX REPLACE "_$" "" group "${group}")
+            set_property(SOURCE "${source}" PROPERTY UNITY_GROUP ${group})
+        endforeach()
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+        plexa_unity_warnings(${target})
+    endif()
+endfunction()
+
+function(plexa_unity_warnings target)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 

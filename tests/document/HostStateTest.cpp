@@ -71,10 +71,7 @@ TEST_F(HostStateTest, UnwritableCommonFolderStoresTheUserDefaultInTheUsersOwnFol
 
 namespace
 {
-    juce::ValueTree slotAt(const juce::ValueTree& state, int model, int slot)
-    {
-        return state.getChild(model - 1).getChild(slot - 1);
-    }
+    using PlexaTest::slotAt;
 
     void setSlotDaws(const juce::ValueTree& state, int model, SlotInts daws)
     {

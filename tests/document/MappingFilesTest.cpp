@@ -15,10 +15,7 @@ namespace
 {
     const juce::String loadFailure = "Could not load mapping data!";
 
-    juce::ValueTree slotAt(const juce::ValueTree& state, int model, int slot)
-    {
-        return state.getChild(model - 1).getChild(slot - 1);
-    }
+    using PlexaTest::slotAt;
 }
 
 class MappingFilesTest : public PlexaTest::EditorValuesTest

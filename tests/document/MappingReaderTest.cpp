@@ -109,10 +109,7 @@ namespace
         return tree;
     }
 
-    juce::String singleLine (const juce::ValueTree& tree)
-    {
-        return TreeXmlWriter::toString (tree, juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    }
+    using PlexaTest::singleLine;
 }
 
 class MappingReaderTest : public PlexaTest::EditorValuesTest

@@ -24,10 +24,7 @@ namespace
     constexpr int compressedMagic = (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
     constexpr int plainMagic = (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
 
-    juce::String singleLine (const juce::ValueTree& tree)
-    {
-        return TreeXmlWriter::toString (tree, juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    }
+    using PlexaTest::singleLine;
 
     // A settings file's bytes: the magic, then the key list, compressed or plain.
     juce::MemoryBlock settingsBytes (const std::function<void (juce::OutputStream&)>& writeList, bool compressed = true, int level = 6)

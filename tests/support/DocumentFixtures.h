@@ -6,6 +6,7 @@
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "document/MappingDocument.h"
+#include "document/TreeXmlWriter.h"
 
 namespace PlexaTest
 {
@@ -40,6 +41,18 @@ namespace PlexaTest
         }
 
         return doc;
+    }
+
+    // Slot `slot` of model `model` (both from 1) of a document tree.
+    inline juce::ValueTree slotAt (const juce::ValueTree& state, int model, int slot)
+    {
+        return state.getChild (model - 1).getChild (slot - 1);
+    }
+
+    // A tree as our writer puts it on one line without the XML header: compact text to compare.
+    inline juce::String singleLine (const juce::ValueTree& tree)
+    {
+        return NsTaldo::TreeXmlWriter::toString (tree, juce::XmlElement::TextFormat().singleLine().withoutHeader());
     }
 
     // Puts the editor-wide values back to their start values before and after each test.

@@ -11,6 +11,13 @@
 #include <array>
 #include <gtest/gtest.h>
 
+namespace PlexaTest
+{
+    // The connection timer's intervals: while something is changed or pending, and otherwise.
+    constexpr int activeMs = 2000;
+    constexpr int idleMs = 500;
+}
+
 // A Taldo-M and a Taldo-X1, each a simulated unit on its own virtual ports, a virtual clock with
 // the connection timer ticking on it, and a settings folder of the test's own. The editor-wide
 // values, the link state, the unit notifications and the encoder's tables start as at a fresh

@@ -23,9 +23,6 @@ using Bytes = SimulatedUnit::Bytes;
 
 namespace
 {
-    constexpr int idleMs = 500;
-    constexpr int activeMs = 2000;
-
     const std::vector<int> handshakeCommands { wake, wake, 0x2A };
     const std::vector<int> upToDateCommands { 0x24, wake, 0x22 };
 

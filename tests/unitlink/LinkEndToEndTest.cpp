@@ -25,9 +25,6 @@ using Bytes = SimulatedUnit::Bytes;
 
 namespace
 {
-    constexpr int idleMs = 500;
-    constexpr int activeMs = 2000;
-
     const juce::String linkTitle { "Taldo-M/X Plexa V1.26 - Intel" };
     const juce::String noLinkTitle { "Taldo-M/X Plexa V1.26 - Intel." };
 

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 // The simulated unit is the peer of the send tests; these pin the few rules of its own that they
-// rely on.
+// rely on. In a namespace of the file's own, so the message names it opens stay out of the other
+// test files compiled in the same batch.
+namespace SimulatedUnitRulesTest
+{
+using namespace NsTaldo::UnitMessages;
+
 namespace
 {
-    using namespace NsTaldo::UnitMessages;
-
     struct Recorder
     {
         std::vector<std::vector<int>> replies;
@@ -170,4 +173,5 @@ TEST (LinkSimulatedUnit, LinkLosesAMessageThatComesBeforeTheBufferHasRoom)
         EXPECT_EQ ((int) recorder.replies.size(), 2 - c.dropped);
         EXPECT_EQ (unit.received().size(), 2u);
     }
+}
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// The tests sit in a namespace of the file's own, so the message names they open (commit, store,
+// status...) stay out of the other test files compiled in the same batch.
+namespace UnitMessagesWireTest
+{
 using namespace NsTaldo::UnitMessages;
 
 namespace
@@ -121,4 +125,5 @@ TEST (LinkUnitMessages, EveryLabelTakesExactlySixteenBytes)
 
     for (int i = 4; i < 12; ++i)
         EXPECT_EQ (labelAt (i), labels[i].toStdString()) << "label " << i;
+}
 }

@@ -16,6 +16,9 @@
 
 namespace UpgraderMidiTest
 {
+    // The product of the first MIDI upgrade form (erase parameter 71).
+    constexpr int kestra49 = 94;
+
     // The upgrade window as the handler sees it: records the progress and the status texts, holds
     // the reported version and the handler, and opens the unit's ports the way the window does.
     class RecordingWindow final : public quorlax::VersionRequestSite

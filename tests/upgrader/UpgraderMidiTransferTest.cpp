@@ -8,7 +8,6 @@ using Answer = SimulatedBootloader::Answer;
 
 namespace
 {
-    constexpr int kestra49 = 94;   // first MIDI upgrade form, erase parameter 71
     constexpr int feronA1 = 4128;  // second form
     constexpr int largestImage = 2 * 1024 * 1024 - 1;
 

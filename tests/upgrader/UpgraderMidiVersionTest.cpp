@@ -10,8 +10,6 @@ using Bytes = std::vector<juce::uint8>;
 
 namespace
 {
-    constexpr int kestra49 = 94;
-
     // A unit of the first MIDI upgrade form in its normal mode, and the window.
     class UpgraderMidiVersion : public ::testing::Test
     {
