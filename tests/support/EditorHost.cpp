@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace PlexaTest
 {
@@ -17,6 +18,13 @@ namespace PlexaTest
                 : folder (PlexaTest::createUniqueTempFolder ("plexa-test-host"))
             {
                 folder.createDirectory();
+
+                // On Linux JUCE's desktop runs gsettings in a child process when it is created.
+                // Forked after the Host's large document exists, every page of that document
+                // faults on its next write (each reset, and its release at the end): seconds per
+                // test. Forked now, while the process is small, it costs nothing of the kind.
+                juce::Desktop::getInstance();
+
                 Platform::setFolderOverrideForTests (folder);
                 host = NsTaldo::Host::getInstance();
                 Platform::setFolderOverrideForTests ({});
@@ -48,6 +56,57 @@ namespace PlexaTest
         };
 
         [[maybe_unused]] auto* const hostCleanup = ::testing::AddGlobalTestEnvironment (new HostCleanup());
+
+        bool samePropertiesInOrder (const juce::ValueTree& a, const juce::ValueTree& b)
+        {
+            if (a.getNumProperties() != b.getNumProperties())
+                return false;
+
+            for (int i = 0; i < a.getNumProperties(); ++i)
+            {
+                const auto name = a.getPropertyName (i);
+
+                if (name != b.getPropertyName (i) || ! a.getProperty (name).equalsWithSameType (b.getProperty (name)))
+                    return false;
+            }
+
+            return true;
+        }
+
+        // Makes `target` equal to `source`, rewriting only the parts that differ: a test changes a
+        // few controls of a document of about a hundred thousand elements, and copying all of it
+        // back writes to every one of them. JUCE's comparison only reads, so it picks the subtrees
+        // to descend into; where only values that it counts as equal differ (1 and "1", properties
+        // in another order), the subtree is left as it is. Nothing listens to the Host's tree.
+        void restoreFrom (juce::ValueTree target, const juce::ValueTree& source)
+        {
+            if (! samePropertiesInOrder (target, source))
+            {
+                target.removeAllProperties (nullptr);
+
+                for (int i = 0; i < source.getNumProperties(); ++i)
+                    target.setProperty (source.getPropertyName (i), source.getProperty (source.getPropertyName (i)), nullptr);
+            }
+
+            bool sameShape = target.getNumChildren() == source.getNumChildren();
+
+            for (int i = 0; sameShape && i < source.getNumChildren(); ++i)
+                sameShape = target.getChild (i).getType() == source.getChild (i).getType();
+
+            if (sameShape)
+            {
+                for (int i = 0; i < source.getNumChildren(); ++i)
+                    if (const auto child = target.getChild (i); ! child.isEquivalentTo (source.getChild (i)))
+                        restoreFrom (child, source.getChild (i));
+
+                return;
+            }
+
+            target.removeAllChildren (nullptr);
+
+            for (const auto& child : source)
+                target.appendChild (child.createCopy(), nullptr);
+        }
     }
 
     NsTaldo::Host& sharedTestHost()
@@ -58,7 +117,8 @@ namespace PlexaTest
     void resetSharedTestHost()
     {
         auto& s = shared();
-        s.host->getStateTree().copyPropertiesAndChildrenFrom (s.pristine, nullptr);
+        if (! s.host->getStateTree().isEquivalentTo (s.pristine))
+            restoreFrom (s.host->getStateTree(), s.pristine);
         NsTaldo::resetEditorValues();
     }
 }
