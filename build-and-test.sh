@@ -23,9 +23,14 @@ tsan_lines=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS
 # The Windows build, which has no debug information, is optimised as much as the Linux one (-O2).
 windows_release=("-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
 
+# The tests build documents of about a hundred thousand elements over and over; on virtual
+# machines the page faults of that much fresh memory cost more than building it. Told to, glibc's
+# malloc asks for transparent huge pages (granted where the kernel's setting is "madvise" or
+# "always"), which took over a third off the tests' time here. The sanitizers' allocators ignore it.
 run_ctest() {
     local dir="$1"; shift
-    (cd "$dir" && with_display ctest --output-on-failure -j "$PLEXA_JOBS" "$@")
+    (cd "$dir" && GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
+        with_display ctest --output-on-failure -j "$PLEXA_JOBS" "$@")
 }
 
 # The Windows build's image libraries are fetched and built meanwhile: most of that time is spent

@@ -36,6 +36,14 @@ target_include_directories(plexa_juce SYSTEM INTERFACE $<TARGET_PROPERTY:plexa_j
 # JUCE's own code: no warnings of ours, and GCC's false -Wdangling-pointer on ListenerList silenced.
 target_compile_options(plexa_juce PRIVATE -w)
 
+# The sanitizer build checks JUCE's code for memory errors (a component used after its deletion
+# mostly shows inside JUCE) but leaves UndefinedBehaviorSanitizer to the program's own code: its
+# checks of JUCE's arithmetic would find nothing of ours and make JUCE's modules, the largest
+# compilations of the build, take twice as long.
+if(PLEXA_SANITIZE MATCHES "undefined")
+    target_compile_options(plexa_juce PRIVATE -fno-sanitize=undefined)
+endif()
+
 if(WIN32)
     # Debian's JUCE reads images through the system's zlib, libpng and libjpeg. For MinGW only zlib
     # is packaged; scripts/build-mingw-image-libs.sh builds the other two into this prefix.
