@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 // From a click or key press on the editor to the bytes a unit receives at the next tick of the
 // connection timer. The expected messages are written out from the unit protocol: the slot image
 // the unit held before, with only the edited control's record and label replaced.
