@@ -9,7 +9,7 @@ using namespace NsTaldo;
 
 namespace
 {
-    using Bytes = std::vector<int>;
+    using SentBytes = std::vector<int>;
 
     // A Taldo-M on virtual ports; the test window sends to its port 4.
     class SysexTestWindow : public ::testing::Test
@@ -29,9 +29,9 @@ namespace
             runSysexTestWindow();
         }
 
-        std::vector<Bytes> sent() const
+        std::vector<SentBytes> sent() const
         {
-            std::vector<Bytes> all;
+            std::vector<SentBytes> all;
             for (auto& m : unit.sentTo (4))
                 all.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
             return all;
@@ -46,7 +46,7 @@ namespace
 
 TEST_F (SysexTestWindow, EntriesAreSentByteForByte)
 {
-    const struct { const char* entry; Bytes bytes; } cases[] = {
+    const struct { const char* entry; SentBytes bytes; } cases[] = {
         { "F02215 100900 0426F7", { 0xF0, 0x22, 0x15, 0x10, 0x09, 0x00, 0x04, 0x26, 0xF7 } },
         { "f0 7e 7f 06 01 f7", { 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 } },
     };
