@@ -1,24 +1,26 @@
 # Build-time settings: precompiled headers, unity batches and a faster linker. None of them changes
 # what is compiled or tested; each can be switched off on the command line.
 #
-# Unity batches put several .cpp files of one target into one compilation. The program's library
-# is batched by 12 in source order; the test runner and the benchmarks by folder: each folder
-# (tests/shell, tests/editor, ..., bench) is one batch, always of the same files, so a new file can
-# clash only with the files of its own folder and never regroups the others. Rules for those files:
+# Unity batches put several .cpp files of one target into one compilation. Loading the precompiled
+# header costs a compilation several seconds, more than most of our files take themselves, so
+# every folder of the program's library (src/document, src/editor, ...), of the test runner
+# (tests/shell, tests/editor, ...) and of the benchmarks is one batch: always the same files, so a
+# new file can clash only with the files of its own folder and never regroups the others. Rules:
 # - Names at file level, the anonymous namespace included, differ between the files of a folder
-#   (a second definition is an error). A helper that two files need goes once into tests/support.
+#   (a second definition is an error). A helper that two files need goes once into a header
+#   (for the tests, into tests/support).
 # - A file-level `using namespace` reaches every file after it in the batch: open only the
 #   project's namespaces that way (NsTaldo, quorlax, PlexaTest, a folder's fixture namespace) and
-#   name no file-local helper like something they hold. A narrower one (NsTaldo::UnitMessages, with
-#   `commit`, `store`, `status`) opens inside a namespace of the file's own that holds its tests
-#   too, as tests/unitlink/UnitMessagesTest.cpp does.
-# - Safe by construction: after the #includes, put the whole file in `namespace <FileName> { }`.
+#   name no file-local helper or type like something they hold. A narrower one
+#   (NsTaldo::UnitMessages, with `commit`, `store`, `status`) opens inside a namespace of the
+#   file's own that holds its tests too, as tests/unitlink/UnitMessagesTest.cpp does.
+# - Safe by construction for a test file: after the #includes, put the whole file in
+#   `namespace <FileName> { }`, as tests/editor/SharedTestHostTest.cpp does.
 # -DPLEXA_UNITY=OFF builds every file on its own, to tell a clash from a real error; a file that
 # cannot follow the rules is left out of its batch with
 # set_source_files_properties(FILE PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) beside its target.
 option(PLEXA_PCH "Precompile the JUCE, GoogleTest and standard headers" ON)
 option(PLEXA_UNITY "Compile the library, the test runner and the benchmarks in unity batches" ON)
-set(PLEXA_UNITY_BATCH_SIZE 12 CACHE STRING "Source files in one unity batch")
 set(PLEXA_LINKER auto CACHE STRING
     "Linker of native builds: auto (mold, else gold, else the compiler's default), mold, gold or default")
 
@@ -48,37 +50,25 @@ function(plexa_reuse_pch target from)
     endif()
 endfunction()
 
-# plexa_use_unity(TARGET): compiles TARGET's sources in batches, in the order of its source list.
-# In a batch the .cpp files are included files, so GCC takes a class deriving from a file-local
-# class (a test fixture in an anonymous namespace) for a header's class: that warning is dropped.
-function(plexa_use_unity target)
-    if(PLEXA_UNITY)
-        set_target_properties(${target} PROPERTIES
-            UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${PLEXA_UNITY_BATCH_SIZE})
-        plexa_unity_warnings(${target})
-    endif()
-endfunction()
-
 # plexa_use_unity_by_folder(TARGET BASE_DIR): one batch per folder of TARGET's sources under
-# BASE_DIR (see the rules above).
+# BASE_DIR (see the rules above). In a batch the .cpp files are included files, so GCC takes a
+# class deriving from a file-local class (a test fixture in an anonymous namespace) for a header's
+# class: that warning is dropped.
 function(plexa_use_unity_by_folder target base)
     if(PLEXA_UNITY)
         get_target_property(sources ${target} SOURCES)
         foreach(source IN LISTS sources)
-            get_filename_component(folder "${source}" DIRECTORY)
+            get_filename_component(folder "${source}" ABSOLUTE)
+            get_filename_component(folder "${folder}" DIRECTORY)
             file(RELATIVE_PATH group "${base}" "${folder}")
             string(MAKE_C_IDENTIFIER "folder_${group}" group)
             string(REGEX REPLACE "_$" "" group "${group}")
             set_property(SOURCE "${source}" PROPERTY UNITY_GROUP ${group})
         endforeach()
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-        plexa_unity_warnings(${target})
-    endif()
-endfunction()
-
-function(plexa_unity_warnings target)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     endif()
 endfunction()
 

@@ -12,7 +12,7 @@ namespace NsTaldo
     {
         const char* const loadFailure = "Could not load mapping data!";
 
-        int intProperty (const juce::ValueTree& tree, const juce::Identifier& name, int fallback)
+        int propertyAsInt (const juce::ValueTree& tree, const juce::Identifier& name, int fallback)
         {
             return static_cast<int> (tree.getProperty (name, fallback));
         }
@@ -25,8 +25,8 @@ namespace NsTaldo
         // The slot that a single-DAW file goes into: the current slot of the root's current model.
         juce::ValueTree currentSlotById (const juce::ValueTree& state, int& slotNumber)
         {
-            const auto model = state.getChildWithProperty (DocIds::id, intProperty (state, DocIds::current, firstModelId));
-            slotNumber = intProperty (model, DocIds::current, defaultSlotNumber);
+            const auto model = state.getChildWithProperty (DocIds::id, propertyAsInt (state, DocIds::current, firstModelId));
+            slotNumber = propertyAsInt (model, DocIds::current, defaultSlotNumber);
             return model.getChildWithProperty (DocIds::id, slotNumber);
         }
 
@@ -38,12 +38,12 @@ namespace NsTaldo
             hostState.state.setProperty (DocIds::current, shownModel, nullptr);
 
             const auto model = hostState.state.getChildWithProperty (DocIds::id, shownModel);
-            currentSlotNumber = usableSlotNumber (intProperty (model, DocIds::current, defaultSlotNumber));
+            currentSlotNumber = usableSlotNumber (propertyAsInt (model, DocIds::current, defaultSlotNumber));
 
             for (int i = firstSlotNumber; i <= lastSlotNumber; ++i)
             {
                 const auto slot = model.getChildWithProperty (DocIds::id, i);
-                slotDawNumbers[(size_t) i - 1] = usableDawNumber (intProperty (slot, DocIds::current, 1));
+                slotDawNumbers[(size_t) i - 1] = usableDawNumber (propertyAsInt (slot, DocIds::current, 1));
                 slotChanged[(size_t) i - 1] = true;
             }
         }
@@ -58,7 +58,7 @@ namespace NsTaldo
 
             currentSlotNumber = usableSlotNumber (s);
 
-            const auto d = intProperty (loaded, DocIds::id, 1);
+            const auto d = propertyAsInt (loaded, DocIds::id, 1);
             slot.setProperty (DocIds::current, d, nullptr);
 
             const auto position = slot.indexOf (slot.getChildWithProperty (DocIds::id, d));
@@ -86,7 +86,7 @@ namespace NsTaldo
         {
             int s = 0;
             const auto slot = currentSlotById (hostState.state, s);
-            tree = slot.getChildWithProperty (DocIds::id, intProperty (slot, DocIds::current, 1));
+            tree = slot.getChildWithProperty (DocIds::id, propertyAsInt (slot, DocIds::current, 1));
         }
 
         if (! tree.isValid())

@@ -1,5 +1,6 @@
 #include "editor/EditorState.h"
 
+#include "document/DocumentConstants.h"
 #include "document/EditorValues.h"
 #include "unitlink/Host.h"
 
