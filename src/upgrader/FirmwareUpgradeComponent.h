@@ -70,6 +70,13 @@ namespace quorlax
         int onUpgrade (int attempts);
         void showAbout();
 
+        // The MIDI link's method-4 entry into upgrade mode on the given output, 1 when the unit is
+        // in upgrade mode afterwards; and the check after Start found a method-4 unit, which
+        // restarts a unit left in upgrade mode: 1 the unit runs its firmware, 0 it stays in
+        // upgrade mode, -1 no answer.
+        int bringToUpgradeMode (NsTaldo::MidiOutputPort& output);
+        int reopenAfterReset (int productCode);
+
         // The dialog around the window is closing: a running step is asked to stop at its next wait.
         void dialogClosing();
 

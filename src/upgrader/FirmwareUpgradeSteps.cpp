@@ -4,8 +4,6 @@
 // their buttons stay disabled (FirmwareUpgradeComponent::isStepBuilt).
 namespace quorlax
 {
-    int FirmwareUpgradeComponent::onStart (int)          { return 0; }
-    int FirmwareUpgradeComponent::onEnter (int)          { return 0; }
     int FirmwareUpgradeComponent::onActivate (int)       { return 0; }
     int FirmwareUpgradeComponent::onSelectFirmware (int) { return 0; }
     int FirmwareUpgradeComponent::onUpgrade (int)        { return 0; }

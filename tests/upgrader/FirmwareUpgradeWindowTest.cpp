@@ -211,11 +211,12 @@ TEST_F (UpgradeWindow, StepButtonsFollowTheStepAndTheBusyState)
 {
     FirmwareUpgradeComponent window (midiProduct, true);
 
-    // The steps are not built yet: their buttons stay disabled whatever the step.
+    // Only Start and Enter are built: the others' buttons stay disabled whatever the step.
+    const std::vector<bool> builtOnly { true, true, false, false, false };
     window.setStep (6);
-    EXPECT_EQ (enabledButtons (window), std::vector<bool> (5, false));
+    EXPECT_EQ (enabledButtons (window), builtOnly);
     window.setBusy (false);
-    EXPECT_EQ (enabledButtons (window), std::vector<bool> (5, false));
+    EXPECT_EQ (enabledButtons (window), builtOnly);
 
     FirmwareUpgradeComponent::setStepsBuiltForTests (true);
 
