@@ -276,7 +276,7 @@ namespace quorlax
 
             if (chosenId != NsTaldo::UNKNOWN_PRODUCT_ID && chosenId != 29)
             {
-                if (cpuNeedsCare (juce::SystemStats::getCpuModel()) && productId <= 324)
+                if (cpuNeedsCare (processorModel()) && productId <= 324)
                 {
                     // This computer cannot upgrade the product: the checks end here.
                     s.systemUnsupported = true;
@@ -297,6 +297,11 @@ namespace quorlax
                         s.found = true;
                         continueWithProduct (foundProductId);
                     }
+                }
+                else if (! looseProductMatch && foundProductId != requestedProductId)
+                {
+                    // A unit of another product would be upgraded as the requested one.
+                    s.errorText = wrongProduct;
                 }
                 else if (countProductPorts (foundProductId) > 1)
                 {
@@ -338,7 +343,7 @@ namespace quorlax
                     else if (countPortsContaining (upgradeModePortText, true) >= 2)
                         s.errorText = onlyOne;
                     else if (upgradePortName (unitPortName).matchesWildcard ("quorlax?firmware?upgrade?taldo*", true)
-                             && cpuNeedsCare (juce::SystemStats::getCpuModel()))
+                             && cpuNeedsCare (processorModel()))
                         s.systemUnsupported = true;
                     else
                     {

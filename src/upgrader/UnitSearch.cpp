@@ -10,6 +10,22 @@
 
 namespace quorlax
 {
+    namespace UnitSearch
+    {
+        juce::String processorModelOverride;
+    }
+
+    juce::String processorModel()
+    {
+        return UnitSearch::processorModelOverride.isNotEmpty() ? UnitSearch::processorModelOverride
+                                                                : juce::SystemStats::getCpuModel();
+    }
+
+    void setProcessorModelForTests (const juce::String& model)
+    {
+        UnitSearch::processorModelOverride = model;
+    }
+
     int waitForProductPort (juce::StringArray& known, int productId, bool present, float interval, float total)
     {
         const int polls = interval > 0.0f ? (int) std::lround (total / interval) : 0;

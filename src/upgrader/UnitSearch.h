@@ -17,4 +17,9 @@ namespace quorlax
     // Processors on which the older MIDI products cannot be upgraded: AMD, and the Pro, Max and
     // Ultra forms of the M1 to M3.
     bool cpuNeedsCare (const juce::String& cpuModel);
+
+    // This computer's processor model (juce::SystemStats::getCpuModel), unless tests set another;
+    // an empty text goes back to the real one.
+    juce::String processorModel();
+    void setProcessorModelForTests (const juce::String& model);
 }

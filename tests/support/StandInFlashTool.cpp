@@ -101,7 +101,19 @@ void StandInFlashTool::syncMidiPorts()
     const auto s = state();
     const bool runsFirmware = s.present && ! s.bootloader;
     if (runsFirmware && pluggedDevice == nullptr)
+    {
         pluggedDevice = &midiPorts->plug (midiDeviceName);
+        pluggedDevice->onMessageSent ([this] (int, const juce::MidiMessage& message)
+        {
+            receivedMessages.push_back (message);
+
+            const auto* d = message.getRawData();
+            const bool upgradeCommand = message.getRawDataSize() == 9 && d[0] == 0xF0 && d[1] == 0x1D
+                                        && d[2] == 0x03 && d[5] == 0x00 && d[6] == 0x7F;
+            if (upgradeCommand)
+                enterBootloader();
+        });
+    }
     else if (! runsFirmware && pluggedDevice != nullptr)
     {
         midiPorts->unplug (*pluggedDevice);
