@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class VirtualClock;
@@ -47,7 +48,7 @@ public:
     void enterBootloader();
 
     // Every message the program sent to the unit's MIDI ports so far, in order.
-    std::vector<juce::MidiMessage> sentToUnit() const { return receivedMessages; }
+    std::vector<juce::MidiMessage> sentToUnit() const { return *receivedMessages; }
 
 private:
     juce::File stateFolder;
@@ -57,7 +58,7 @@ private:
     int clockHook = 0;
     juce::String midiDeviceName;
     VirtualMidiPorts::Device* pluggedDevice = nullptr;
-    std::vector<juce::MidiMessage> receivedMessages;
+    std::shared_ptr<std::vector<juce::MidiMessage>> receivedMessages = std::make_shared<std::vector<juce::MidiMessage>>();
 
     JUCE_DECLARE_NON_COPYABLE (StandInFlashTool)
 };
