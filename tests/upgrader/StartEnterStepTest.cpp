@@ -1,4 +1,5 @@
 #include "support/ScriptedPrompts.h"
+#include "support/Screenshots.h"
 #include "support/StandInFlashTool.h"
 #include "support/UpgradableUnit.h"
 #include "support/VirtualClock.h"
@@ -566,5 +567,32 @@ namespace StartEnterTest
         known.clear();
         EXPECT_EQ (quorlax::waitForProductPort (known, kestra49, true, 500.0f, 1500.0f), 1);
         EXPECT_EQ (clock.now() - before, 1500);
+    }
+}
+
+namespace StartEnterTest
+{
+    TEST (UpgraderDeviceChooser, LaysOutItsListAndButtonsAndListsNoSystemPort_RealWindow)
+    {
+        resetState();
+        VirtualClock clock;
+        VirtualMidiPorts ports (&clock);
+        ScriptedPrompts prompts;
+        ports.plug ("Microsoft GS Wavetable Synth", 1);
+        ports.plug ("QUORLAX Kestra 49", 1);
+        ports.plug ("QUORLAX Taldo-M", 1);
+
+        quorlax::DeviceSelectComponent chooser (kestra49, {});
+        EXPECT_EQ (chooser.getName(), "DeviceSelectComponent");
+        EXPECT_EQ (chooser.getBounds(), juce::Rectangle<int> (0, 0, 300, 200));
+        EXPECT_EQ (chooser.getComboBox().getBounds(), juce::Rectangle<int> (8, 76, 284, 24));
+        EXPECT_EQ (chooser.getOkButton().getBounds(), juce::Rectangle<int> (90, 160, 100, 30));
+        EXPECT_EQ (chooser.getCancelButton().getBounds(), juce::Rectangle<int> (190, 160, 100, 30));
+        EXPECT_EQ (chooser.getComboBox().getNumItems(), 2);
+        EXPECT_EQ (chooser.selectedPortText, "QUORLAX Kestra 49");
+        EXPECT_TRUE (prompts.asked().empty()) << "the product's port was found: no warning";
+
+        const auto file = PlexaTest::saveScreenshot (chooser, "upgrader-device-chooser", juce::Colours::darkgrey);
+        EXPECT_TRUE (file.existsAsFile());
     }
 }
