@@ -6,15 +6,21 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <fstream>
+#include <functional>
 
 #if defined (__GLIBC__)
  #include <malloc.h>
+#endif
+
+#if JUCE_LINUX
+ #include <sys/resource.h>
 #endif
 
 #include "document/DocumentIds.h"
 #include "document/HostState.h"
 #include "document/MappingDocument.h"
 #include "document/MappingFiles.h"
+#include "document/MappingReader.h"
 #include "shell/Platform.h"
 
 using namespace NsTaldo;
@@ -45,12 +51,16 @@ namespace
        #endif
     }
 
-    // A temporary folder for the settings and mapping files of the whole run.
+    // A temporary folder for the settings and mapping files of the whole run; PLEXA_BENCH_FOLDER
+    // names a folder to use and keep instead (bench/start-path.sh starts processes on one).
     struct BenchFolder
     {
         BenchFolder()
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-bench", {}, false);
+            const auto given = juce::SystemStats::getEnvironmentVariable ("PLEXA_BENCH_FOLDER", {});
+            keep = given.isNotEmpty();
+            folder = keep ? juce::File (given)
+                          : juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-bench", {}, false);
             folder.createDirectory();
             Platform::setFolderOverrideForTests (folder);
         }
@@ -58,16 +68,36 @@ namespace
         ~BenchFolder()
         {
             Platform::setFolderOverrideForTests ({});
-            folder.deleteRecursively();
+
+            if (! keep)
+                folder.deleteRecursively();
         }
 
         juce::File folder;
+        bool keep = false;
     };
+
+    // The largest resident size of this process so far, in MB (0 where the system does not tell).
+    double peakResidentMegabytes()
+    {
+       #if JUCE_LINUX
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (double) usage.ru_maxrss / 1024.0;
+       #else
+        return 0.0;
+       #endif
+    }
 
     BenchFolder& benchFolder()
     {
         static BenchFolder f;
         return f;
+    }
+
+    bool sharedSettingsFileExists()
+    {
+        return benchFolder().folder.getChildFile ("Quorlax/TaldoM/TaldoM.conf").existsAsFile();
     }
 
     HostState& sharedHostState()
@@ -77,11 +107,11 @@ namespace
         return hs;
     }
 
-    juce::MemoryBlock gzipped (const juce::MemoryBlock& data)
+    juce::MemoryBlock gzipped (const juce::MemoryBlock& data, int level)
     {
         juce::MemoryOutputStream out;
         {
-            juce::GZIPCompressorOutputStream zipped (out, 9);
+            juce::GZIPCompressorOutputStream zipped (out, level);
             zipped.write (data.getData(), data.getSize());
         }
         return out.getMemoryBlock();
@@ -232,20 +262,22 @@ static void BM_SaveState (benchmark::State& state)
         if (hs.saveState().failed())
             state.SkipWithError ("save failed");
 
-    state.counters["file_KB"] = (double) hs.getSettingsFile()->getFile().getSize() / 1024.0;
+    state.counters["file_KB"] = (double) hs.getSettingsLocation().getSize() / 1024.0;
 }
 BENCHMARK (BM_SaveState)->Unit (benchmark::kMillisecond);
 
 static void BM_SaveStateFloor (benchmark::State& state)
 {
-    // The same XML text, compressed with zlib at the same level and written in one go.
+    // The same XML text, compressed with zlib at level 6 and written in one go.
     auto& hs = sharedHostState();
     const auto text = hs.state.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     const juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
     const auto file = benchFolder().folder.getChildFile ("floor.conf");
 
     for (auto _ : state)
-        writeBytes (file, gzipped (bytes));
+        writeBytes (file, gzipped (bytes, 6));
+
+    state.counters["file_KB"] = (double) file.getSize() / 1024.0;
 }
 BENCHMARK (BM_SaveStateFloor)->Unit (benchmark::kMillisecond);
 
@@ -254,11 +286,9 @@ static void BM_RestoreStateAtStartUp (benchmark::State& state)
     // Re-reads the settings file each time, as a start does, then restores from it.
     auto& hs = sharedHostState();
     hs.saveState();
-    auto* settings = hs.getSettingsFile();
-
     for (auto _ : state)
     {
-        settings->reload();
+        hs.reloadSettings();
         hs.restoreState (true);
     }
 }
@@ -268,7 +298,7 @@ static void BM_RestoreStateFloor (benchmark::State& state)
 {
     auto& hs = sharedHostState();
     hs.saveState();
-    const auto file = hs.getSettingsFile()->getFile();
+    const auto file = hs.getSettingsLocation();
 
     for (auto _ : state)
     {
@@ -283,3 +313,82 @@ static void BM_RestoreStateFloor (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RestoreStateFloor)->Unit (benchmark::kMillisecond);
+
+// The reader alone: text to tree, without replacing a document.
+static void BM_ReaderParseAndBuild (benchmark::State& state)
+{
+    const auto file = benchFolder().folder.getChildFile ("bench.plexa");
+    saveMappingFile (sharedHostState(), file, false);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+
+    for (auto _ : state)
+    {
+        juce::MemoryBlock copy (bytes);
+        benchmark::DoNotOptimize (MappingReader::parse (static_cast<char*> (copy.getData()), copy.getSize(), DocIds::store).getNumChildren());
+    }
+}
+BENCHMARK (BM_ReaderParseAndBuild)->Unit (benchmark::kMillisecond);
+
+// The Host's start path: the host state made as a start makes it, from the user default in the
+// settings file when there is one (BM_SaveState writes it), else the factory document. Run alone in
+// a process, its peak counter is the start path's peak (bench/start-path.sh compares the two).
+static void BM_HostStartPath (benchmark::State& state)
+{
+    benchFolder();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (HostState::createAtStartUp()->state.getNumChildren());
+
+    state.counters["user_default"] = sharedSettingsFileExists() ? 1 : 0;
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+BENCHMARK (BM_HostStartPath)->Unit (benchmark::kMillisecond);
+
+static void BM_HostStartPathWithUserDefault (benchmark::State& state)
+{
+    sharedHostState().saveState();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (HostState::createAtStartUp()->state.getNumChildren());
+}
+BENCHMARK (BM_HostStartPathWithUserDefault)->Unit (benchmark::kMillisecond);
+
+// Start-up cost alone: a start has no document to release, so here neither the restored document
+// nor the copy is released inside the timing, and the heap is tidied between iterations.
+namespace
+{
+    void releaseOutsideTiming (benchmark::State& state, std::function<void()> release)
+    {
+        state.PauseTiming();
+        release();
+       #if defined (__GLIBC__)
+        malloc_trim (0);
+       #endif
+        state.ResumeTiming();
+    }
+}
+
+static void BM_DeepCopyNoRelease (benchmark::State& state)
+{
+    const MappingDocument doc;
+
+    for (auto _ : state)
+    {
+        auto copy = doc.tree.createCopy();
+        releaseOutsideTiming (state, [&] { copy = {}; });
+    }
+}
+BENCHMARK (BM_DeepCopyNoRelease)->Unit (benchmark::kMillisecond);
+
+static void BM_StartUpRestoreNoRelease (benchmark::State& state)
+{
+    sharedHostState().saveState();
+
+    for (auto _ : state)
+    {
+        auto hs = HostState::createAtStartUp();
+        releaseOutsideTiming (state, [&] { hs.reset(); });
+    }
+}
+BENCHMARK (BM_StartUpRestoreNoRelease)->Unit (benchmark::kMillisecond);

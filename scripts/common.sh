@@ -23,7 +23,7 @@ ensure_packages() {
 }
 
 PLEXA_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config juce-modules-source
-                      libgtest-dev libbenchmark-dev xvfb xauth ccache)
+                      libgtest-dev libbenchmark-dev xvfb xauth ccache mold)
 
 # The Windows build: the MinGW-w64 cross compiler and zlib, GoogleTest's sources, Wine to run
 # the tests, and dpkg-dev to unpack the image libraries' Debian sources.
@@ -42,7 +42,9 @@ configure_build() {
     local dir="$1"; shift
     local launcher=()
     if command -v ccache >/dev/null 2>&1; then
-        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+        # ccache caches compilations that use a precompiled header only when told to accept it.
+        local ccache="env;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache"
+        launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=$ccache" "-DCMAKE_C_COMPILER_LAUNCHER=$ccache")
     fi
     cmake -S "$PLEXA_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }

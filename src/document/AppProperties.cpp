@@ -9,9 +9,6 @@ namespace NsTaldo
         constexpr const char* fileSuffix = ".conf";
         constexpr const char* folderName = "Quorlax/TaldoM";
 
-        // JUCE's marker of a compressed binary properties file ("CPRP").
-        constexpr int compressedMagic = (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
-
         juce::PropertiesFile::Options storageOptions (const juce::String& folder)
         {
             juce::PropertiesFile::Options options;
@@ -54,64 +51,79 @@ namespace NsTaldo
         setStorageParameters (storageOptions (settingsFolderName()));
     }
 
-    juce::PropertiesFile* AppProperties::getSettingsFile()
+    juce::File AppProperties::getSettingsLocation()
     {
-        auto* common = getCommonSettings (false);
-
-        if (common == nullptr)
-            return nullptr;
+        auto options = getStorageParameters();
+        const auto common = options.getDefaultFile();
 
         if (commonFileWritable < 0)
-            commonFileWritable = canWriteBeside (common->getFile()) ? 1 : 0;
+            commonFileWritable = canWriteBeside (common) ? 1 : 0;
 
-        return commonFileWritable > 0 ? common : getUserFile();
+        if (commonFileWritable > 0)
+            return common;
+
+        // Else always the user's own folder: with the common folder given as a full path, JUCE's
+        // own per-user file would lie at that same path, which such a user cannot write either.
+        options = storageOptions (Platform::userApplicationDataFolder().getChildFile (folderName).getFullPathName());
+        options.commonToAllUsers = false;
+        return options.getDefaultFile();
     }
 
-    juce::PropertiesFile* AppProperties::getUserFile()
+    juce::PropertiesFile* AppProperties::getSettingsFile()
     {
-        // Always the user's own folder: with the common folder given as a full path, JUCE's own
-        // per-user file would lie at that same path, which such a user cannot write either.
-        if (userFile == nullptr)
+        if (settings == nullptr)
         {
-            auto options = storageOptions (Platform::userApplicationDataFolder().getChildFile (folderName).getFullPathName());
-            options.commonToAllUsers = false;
-            userFile = std::make_unique<juce::PropertiesFile> (options);
+            // Bound to no file, so JUCE neither reads nor writes it on its own.
+            settings = std::make_unique<juce::PropertiesFile> (juce::File(), getStorageParameters());
+            reloadSettings();
         }
 
-        return userFile.get();
+        return settings.get();
+    }
+
+    void AppProperties::reloadSettings()
+    {
+        auto* props = getSettingsFile();
+        props->clear();
+        props->setNeedsToBeSaved (false);
+
+        if (! SettingsFileFormat::read (getSettingsLocation(), userDefaultKey, fromFile))
+            fromFile = {};
+
+        props->getAllProperties().addArray (fromFile.others);
+        fromFile.others.clear();
+    }
+
+    SettingsFileFormat::Contents AppProperties::takeStoredValue (const juce::String& key)
+    {
+        SettingsFileFormat::Contents result;
+        auto* props = getSettingsFile();
+
+        if (props->containsKey (key))
+        {
+            const auto text = props->getValue (key);
+            result.block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            result.valueSize = result.block.getSize();
+            result.hasValue = true;
+            return result;
+        }
+
+        if (key == userDefaultKey && fromFile.hasValue)
+            return std::exchange (fromFile, {});
+
+        if (SettingsFileFormat::read (getSettingsLocation(), key, result))
+            return result;
+
+        return {};
     }
 
     namespace
     {
-        // The file's bytes in JUCE's compressed binary layout, so JUCE reads them back.
-        juce::MemoryBlock compressedSettings (juce::PropertiesFile& file)
+        bool replaceSettingsFile (const juce::File& target, const juce::MemoryBlock& bytes)
         {
-            juce::MemoryOutputStream out;
-            out.writeInt (compressedMagic);
-
-            {
-                juce::GZIPCompressorOutputStream zipped (out, 9);
-                const auto& props = file.getAllProperties();
-                zipped.writeInt (props.size());
-
-                for (int i = 0; i < props.size(); ++i)
-                {
-                    zipped.writeString (props.getAllKeys()[i]);
-                    zipped.writeString (props.getAllValues()[i]);
-                }
-            }
-
-            return out.getMemoryBlock();
-        }
-
-        bool replaceSettingsFile (juce::PropertiesFile& file)
-        {
-            const auto target = file.getFile();
-
             if (target == juce::File() || ! target.getParentDirectory().createDirectory())
                 return false;
 
-            const auto bytes = compressedSettings (file);
             juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
 
             {
@@ -127,18 +139,23 @@ namespace NsTaldo
             }
 
             // A write cut short without an error (the last one on a full disk) shows in the size.
-            return temp.getFile().getSize() == (juce::int64) bytes.getSize()
-                && temp.overwriteTargetFileWithTemporary();
+            if (temp.getFile().getSize() != (juce::int64) bytes.getSize())
+                return false;
+
+            Platform::copyFileMode (target, temp.getFile());
+            return temp.overwriteTargetFileWithTemporary();
         }
     }
 
-    bool AppProperties::writeSettingsFile (juce::PropertiesFile& file)
+    bool AppProperties::writeSettings (const juce::String& key, const std::function<bool (juce::OutputStream&)>& writeValue)
     {
-        const auto ok = replaceSettingsFile (file);
+        auto* props = getSettingsFile();
+        props->removeValue (key);
 
-        // Whatever the outcome, JUCE's own delayed save must not write the file afterwards: it
-        // would replace the file even when its last write was cut short.
-        file.setNeedsToBeSaved (false);
-        return ok;
+        // Level 6: about as fast as the disk takes the bytes, where 9 costs several times more for a
+        // few percent; JUCE reads every level alike.
+        const auto bytes = SettingsFileFormat::encode (props->getAllProperties(), key, writeValue, 6);
+        props->setNeedsToBeSaved (false);
+        return ! bytes.isEmpty() && replaceSettingsFile (getSettingsLocation(), bytes);
     }
 }

@@ -3,15 +3,13 @@
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "document/MappingDocument.h"
-#include "document/MappingXml.h"
+#include "document/MappingReader.h"
 #include "document/TreeXmlWriter.h"
 
 namespace NsTaldo
 {
     namespace
     {
-        const char* const stateKey = "state";
-
         // Marks the slots of the shown unit that hold a DAW as changed, and takes the three slot
         // DAWs from the main unit's model (whatever unit is shown).
         void takeSlotValuesFromRestoredState (const juce::ValueTree& state)
@@ -39,30 +37,48 @@ namespace NsTaldo
     {
     }
 
+    std::unique_ptr<HostState> HostState::createAtStartUp()
+    {
+        // The document is built once: from the user default when there is one, else the factory's.
+        auto hostState = std::make_unique<HostState> (juce::ValueTree());
+        hostState->restoreState (true);
+
+        if (! hostState->state.isValid())
+            hostState->state = MappingDocument().tree;
+
+        return hostState;
+    }
+
     void HostState::restoreState (bool atStartUp)
     {
-        auto* settings = getSettingsFile();
-
-        if (settings == nullptr)
+        if (getSettingsFile() == nullptr)
             return;
 
-        const auto xml = parseMappingXml (settings->getValue (stateKey));
+        juce::ValueTree stored;
 
-        // Only a whole document is a user default; anything else is left where it is.
-        if (xml == nullptr || ! xml->hasTagName (DocIds::store.toString()))
+        {
+            auto value = takeStoredValue (userDefaultKey);
+
+            // Only a whole document is a user default; anything else is left where it is. The text
+            // is released as soon as the tree is made.
+            if (value.hasValue)
+                stored = MappingReader::parse (value.value(), value.valueSize, DocIds::store);
+        }
+
+        if (! stored.isValid())
             return;
 
         if (atStartUp)
         {
-            state = juce::ValueTree::fromXml (*xml);
+            state = std::move (stored);
             MappingDocument (state).resetAllToFactory (true);
             takeSlotValuesFromRestoredState (state);
             return;
         }
 
-        if (xml->getStringAttribute (DocIds::ver) == documentFormatVersion)
+        if (stored[DocIds::ver].toString() == documentFormatVersion)
         {
-            state = juce::ValueTree::fromXml (*xml);
+            state = std::move (stored);
             takeSlotValuesFromRestoredState (state);
         }
         else
@@ -73,15 +89,16 @@ namespace NsTaldo
 
     juce::Result HostState::saveState()
     {
-        auto* settings = getSettingsFile();
-
-        if (settings == nullptr || ! state.isValid())
+        if (getSettingsFile() == nullptr || ! state.isValid())
             return juce::Result::fail ("Failed to write settings file");
 
-        // The document as one line of XML without a declaration.
-        settings->setValue (stateKey, TreeXmlWriter::toString (state, juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        // The document as one line of XML without a declaration, compressed as it is written.
+        const auto writeDocument = [this] (juce::OutputStream& out)
+        {
+            return TreeXmlWriter::writeTo (state, out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        };
 
-        if (! writeSettingsFile (*settings))
+        if (! writeSettings (userDefaultKey, writeDocument))
             return juce::Result::fail ("Failed to write settings file");
 
         return juce::Result::ok();

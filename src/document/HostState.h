@@ -15,6 +15,10 @@ namespace NsTaldo
         // Starts with the given document instead (shared, not copied).
         explicit HostState (juce::ValueTree initialState);
 
+        // The host state of a start: the user default restored when the settings file holds a
+        // usable one, else the factory document.
+        static std::unique_ptr<HostState> createAtStartUp();
+
         // Restores the user default from the settings file. At start-up the stored document is taken
         // whatever its version, with the fixed rows re-applied from the factory tables; otherwise
         // ("Reset to user default") a stored document of another version gives the factory document.

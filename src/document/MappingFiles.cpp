@@ -3,7 +3,7 @@
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "document/HostState.h"
-#include "document/MappingXml.h"
+#include "document/MappingReader.h"
 #include "document/TreeXmlWriter.h"
 
 namespace NsTaldo
@@ -104,14 +104,8 @@ namespace NsTaldo
 
     juce::Result loadMappingFile (HostState& hostState, const juce::File& file, bool singleDaw)
     {
-        const auto xml = file.existsAsFile() ? parseMappingXml (file.loadFileAsString()) : nullptr;
-        const auto& expectedRoot = singleDaw ? DocIds::mode : DocIds::store;
-
         // A file of the other kind, or any other XML, would leave the lookups finding nothing.
-        if (xml == nullptr || ! xml->hasTagName (expectedRoot.toString()))
-            return juce::Result::fail (loadFailure);
-
-        auto loaded = juce::ValueTree::fromXml (*xml);
+        auto loaded = MappingReader::readFile (file, singleDaw ? DocIds::mode : DocIds::store);
 
         if (! loaded.isValid())
             return juce::Result::fail (loadFailure);

@@ -1,4 +1,5 @@
 #include "document/TreeXmlWriter.h"
+#include "shell/Platform.h"
 
 namespace NsTaldo::TreeXmlWriter
 {
@@ -246,6 +247,13 @@ namespace NsTaldo::TreeXmlWriter
         return juce::String::fromUTF8 (text.data(), (int) text.size());
     }
 
+    bool writeTo (const juce::ValueTree& tree, juce::OutputStream& out, const juce::XmlElement::TextFormat& format)
+    {
+        Writer writer (format, &out);
+        writer.writeDocument (tree);
+        return writer.flush();
+    }
+
     bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format)
     {
         juce::TemporaryFile temp (file);
@@ -275,6 +283,8 @@ namespace NsTaldo::TreeXmlWriter
         if (temp.getFile().getSize() != expectedSize)
             return false;
 
+        // The new file keeps the access mode of the one it replaces.
+        Platform::copyFileMode (file, temp.getFile());
         return temp.overwriteTargetFileWithTemporary();
     }
 }

@@ -9,6 +9,9 @@ namespace NsTaldo::TreeXmlWriter
     juce::MemoryBlock toUtf8 (const juce::ValueTree& tree, const juce::XmlElement::TextFormat& format);
     juce::String toString (const juce::ValueTree& tree, const juce::XmlElement::TextFormat& format);
 
+    // Writes the text to a stream in blocks as it is made; false when a write fails.
+    bool writeTo (const juce::ValueTree& tree, juce::OutputStream& out, const juce::XmlElement::TextFormat& format);
+
     // Writes the text into a temporary file beside the target, then replaces the target with it;
     // when any write fails the target stays as it was and the result is false.
     bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format);

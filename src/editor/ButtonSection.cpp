@@ -1,5 +1,6 @@
 #include "editor/ButtonSection.h"
 
+#include "document/DocumentConstants.h"
 #include "document/EditorValues.h"
 #include "document/Vocabularies.h"
 #include "editor/DawMappingMenu.h"
@@ -126,7 +127,7 @@ namespace NsTaldo
     void FuncSection::refresh()
     {
         const int daw = slotEntry (slotDawNumbers, currentSlotNumber, 0);
-        dawLabel->setText (daw >= 1 ? dawDisplayName (daw) : dawCaptionText, juce::dontSendNotification);
+        dawLabel->setText (isValidDaw (daw) ? dawDisplayName (daw) : dawCaptionText, juce::dontSendNotification);
         buttonSection->refresh();
     }
 }

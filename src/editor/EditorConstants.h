@@ -10,7 +10,6 @@ namespace NsTaldo
     inline const juce::String appVersionText { "1.26" };
     inline const juce::String buildText { "12F" };
     inline const juce::String makerNameText { "Quorlax" };
-    inline const juce::String makerWebAddress { "https://www.quorlax.com/" };
     inline const juce::String productNameText { "Taldo-M/X Plexa" };
 
     // Parallel to unitProductIds.

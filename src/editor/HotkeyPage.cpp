@@ -1,9 +1,144 @@
 #include "editor/HotkeyPage.h"
 
+#include "document/DocumentConstants.h"
+#include "document/DocumentIds.h"
+#include "document/EditorValues.h"
+#include "document/FactoryTables.h"
+#include "document/HidKeyDescriptions.h"
+#include "document/MappingTexts.h"
+#include "editor/DisplayText.h"
 #include "editor/EditorConstants.h"
+#include "editor/EditorFunctions.h"
+#include "editor/EditorState.h"
+#include "editor/FuncPage.h"
+#include "editor/HidKeyDisplayNames.h"
+#include "editor/MainComp.h"
+#include "shell/Prompts.h"
+#include "unitlink/Host.h"
 
 namespace NsTaldo
 {
+    KeyEntry lastKeyEntry;
+
+    namespace HotkeyEdits
+    {
+        constexpr int hotkeyKind = 1;
+        constexpr int mouseKind = 3;
+
+        juce::ValueTree controlOf (int id)
+        {
+            if (editorHost == nullptr)
+                return {};
+            const auto document = editorHost->getDocument();
+            return document.getControlTree (id, document.getCurrentSlot(), -1);
+        }
+
+        void markCurrentSlotChanged()
+        {
+            if (editorHost == nullptr)
+                return;
+            const int slot = editorHost->getDocument().getCurrentSlot();
+            if (isValidSlot (slot))
+                slotChanged[(size_t) slot - 1] = true;
+        }
+
+        void freeFunctionOf (MappableButton& button, const juce::ValueTree& ctl)
+        {
+            if (ctl[DocIds::valueType].toString().equalsIgnoreCase ("func") && theEditor != nullptr
+                && theEditor->funcPage != nullptr && theEditor->funcPage->funcLayer != nullptr)
+                theEditor->funcPage->funcLayer->setFunctionEnabled (button.getMappingText(), true);
+        }
+
+        juce::String withoutBlanksAndPluses (const juce::String& text)
+        {
+            return text.removeCharacters (" +");
+        }
+    }
+
+    //==============================================================================
+    juce::KeyPress keyOnKeyboard (const juce::KeyPress& key)
+    {
+        auto code = key.getKeyCode();
+        const auto mods = key.getModifiers();
+
+        if (code >= 'a' && code <= 'z')
+            code = code - 'a' + 'A';
+
+        if (mods.isShiftDown())
+        {
+            // The characters a shifted key types on a US keyboard, and the key that types them.
+            static const juce::String shifted ("!@#$%^&*()_+{}|:\"~<>?");
+            static const juce::String unshifted ("1234567890-=[]\\;'`,./");
+            const int i = shifted.indexOfChar ((juce::juce_wchar) code);
+            if (i >= 0)
+                code = unshifted[i];
+        }
+
+        return juce::KeyPress (code, mods, key.getTextCharacter());
+    }
+
+    bool containsNonAscii (juce::String text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            if ((juce::uint32) *p >= 127)
+                return true;
+        return false;
+    }
+
+    //==============================================================================
+    KeyEntryWindow::KeyEntryWindow()
+        : juce::AlertWindow (juce::translate ("New Hotkey"), juce::translate ("Please press a key combination now..."),
+                             juce::MessageBoxIconType::NoIcon)
+    {
+        addButton (juce::translate ("OK"), 1);
+        addButton (juce::translate ("Cancel"), 0);
+
+        if (auto* ok = findButton (juce::translate ("OK")))
+            ok->addListener (this);
+
+        for (auto* child : getChildren())
+            child->setWantsKeyboardFocus (false);
+        setWantsKeyboardFocus (true);
+        setEscapeKeyCancels (false);
+    }
+
+    KeyEntryWindow::~KeyEntryWindow()
+    {
+        if (auto* ok = findButton (juce::translate ("OK")))
+            ok->removeListener (this);
+    }
+
+    juce::Button* KeyEntryWindow::findButton (const juce::String& text) const
+    {
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                if (button->getButtonText() == text)
+                    return button;
+        return nullptr;
+    }
+
+    bool KeyEntryWindow::keyPressed (const juce::KeyPress& key)
+    {
+        captureKind = HotkeyEdits::hotkeyKind;
+        capturedKey = key;
+        setMessage (key.getTextDescription().toUpperCase());
+        return true;
+    }
+
+    void KeyEntryWindow::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+    {
+        captureKind = HotkeyEdits::mouseKind;
+        capturedWheel = wheel;
+        setMessage (juce::String (wheel.deltaY > 0 ? "Wheel Up" : "Wheel Down").toUpperCase());
+    }
+
+    void KeyEntryWindow::buttonClicked (juce::Button* button)
+    {
+        if (button != nullptr && button->getButtonText() == juce::translate ("OK"))
+            lastKeyEntry = { captureKind, capturedKey, capturedWheel };
+    }
+
+    //==============================================================================
     HotkeyPage::HotkeyPage()
     {
         nameCaption.setJustificationType (juce::Justification::centredLeft);
@@ -14,14 +149,23 @@ namespace NsTaldo
         hotkeyCaption.setJustificationType (juce::Justification::centredLeft);
         hotkeyText.setJustificationType (juce::Justification::centred);
 
+        const int key = hidKeyDescriptions.indexOf (lastKeyEntry.key.getTextDescription());
+        if (lastKeyEntry.key.isValid() && key >= 0)
+            hotkeyText.setText (lastKeyEntry.key.getTextDescription(), juce::dontSendNotification);
+
         for (auto* c : { (juce::Component*) &nameCaption, (juce::Component*) &nameLabel, (juce::Component*) &hotkeyCaption,
                          (juce::Component*) &hotkeyText, (juce::Component*) &changeButton })
             addAndMakeVisible (c);
 
+        nameLabel.onEditorShow = [this] { nameEditorShown(); };
+        nameLabel.onTextChange = [this] { nameChanged(); };
         changeButton.addListener (this);
     }
 
-    HotkeyPage::~HotkeyPage() = default;
+    HotkeyPage::~HotkeyPage()
+    {
+        changeButton.removeListener (this);
+    }
 
     void HotkeyPage::paint (juce::Graphics& g)
     {
@@ -42,7 +186,159 @@ namespace NsTaldo
         changeButton.setBounds (left, top + 117, inner, 28);
     }
 
-    // Capturing a key and showing a control's hotkey come with the hotkey page's own work.
-    void HotkeyPage::buttonClicked (juce::Button*) {}
-    void HotkeyPage::showControl (MappableButton*) {}
+    void HotkeyPage::showControl (MappableButton* button)
+    {
+        if (button == nullptr)
+            return;
+
+        const int id = button->controlId;
+        const auto ctl = HotkeyEdits::controlOf (id);
+        const auto valueType = ctl[DocIds::valueType].toString();
+        const bool ctrl = (int) ctl[DocIds::ctrl] != 0, shift = (int) ctl[DocIds::shift] != 0;
+        const bool alt = (int) ctl[DocIds::alt] != 0, cmd = (int) ctl[DocIds::cmd] != 0;
+        const auto keyDescription = hidKeyDescription ((int) ctl[DocIds::key]);
+
+        juce::String nameText, keyLine;
+        if (valueType == "hotkey" || valueType == "mouse")
+        {
+            const int kind = valueType == "hotkey" ? HotkeyEdits::hotkeyKind : HotkeyEdits::mouseKind;
+            // A wheel step has no key: its line is the wheel action it stores ("wheel down").
+            keyLine = kind == HotkeyEdits::mouseKind ? ctl[DocIds::keyName].toString()
+                                                     : compactHotkeyText (ctrl, shift, alt, cmd, keyDescription, kind);
+            nameText = hotkeyButtonText (ctrl, shift, alt, cmd, ctl[DocIds::keyName].toString(),
+                                         ctl[DocIds::name].toString(), kind);
+        }
+
+        nameLabel.setText (nameText, juce::dontSendNotification);
+        hotkeyText.setText (keyLine.toUpperCase(), juce::dontSendNotification);
+
+        const bool programmable = id >= firstProgrammableButton && id <= lastProgrammableButton;
+        nameLabel.setEditable (programmable, false, false);
+        nameCaption.setVisible (programmable);
+        nameLabel.setVisible (programmable);
+    }
+
+    void HotkeyPage::nameEditorShown()
+    {
+        if (auto* editor = nameLabel.getCurrentTextEditor())
+        {
+            editor->setInputRestrictions (16, nameCharset);
+            editor->setJustification (juce::Justification::centredBottom);
+        }
+    }
+
+    void HotkeyPage::nameChanged()
+    {
+        if (selectedButton == nullptr)
+            return;
+
+        const auto text = nameLabel.getText().substring (0, 16);
+        auto ctl = HotkeyEdits::controlOf (selectedButton->controlId);
+
+        if (! isLockedControl (selectedButton->controlId) && ! containsNonAscii (text) && ctl.isValid())
+        {
+            ctl.setProperty (DocIds::name, text, nullptr);
+            ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
+            selectedButton->updateText();
+            showControl (selectedButton);
+            HotkeyEdits::markCurrentSlotChanged();
+        }
+
+        NsTaldo::refreshAll();
+    }
+
+    void HotkeyPage::buttonClicked (juce::Button* button)
+    {
+        if (button != &changeButton)
+            return;
+
+        KeyEntryWindow window;
+        if (Prompts::get().runAlertWindow (window) != 1)
+            return;
+
+        storeCapturedEntry();
+    }
+
+    void HotkeyPage::storeCapturedEntry()
+    {
+        using namespace HotkeyEdits;
+        auto* button = selectedButton;
+
+        if (lastKeyEntry.kind == hotkeyKind)
+        {
+            const auto key = keyOnKeyboard (lastKeyEntry.key);
+            const auto desc = key.getTextDescription();
+            const auto mods = key.getModifiers();
+            const bool shift = mods.isShiftDown(), ctrl = mods.isCtrlDown(), alt = mods.isAltDown();
+
+            const auto pieces = splitString (desc, " + ");
+            const auto keyPart = pieces.isEmpty() ? juce::String() : pieces[pieces.size() - 1];
+            const int usage = hidKeyDescriptions.indexOf (keyPart);
+
+            // A key the unit has no usage for is refused, and the old mapping stays.
+            if (usage < 0)
+            {
+                Prompts::showMessage ({}, "The key " + desc.toUpperCase() + " cannot be sent by the unit.");
+                return;
+            }
+
+            const auto display = hidKeyDisplayNames()[usage];
+            const bool anyModifier = shift || ctrl || alt;
+            const auto newName = anyModifier ? desc.upToLastOccurrenceOf (" + ", false, false).removeCharacters (" ")
+                                                   + " " + display.removeCharacters (" ")
+                                             : display.removeCharacters (" ");
+            const auto keyLine = desc.removeCharacters (" ").toUpperCase();
+
+            if (button != nullptr)
+            {
+                auto ctl = controlOf (button->controlId);
+                freeFunctionOf (*button, ctl);
+                ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
+                ctl.setProperty (DocIds::ctrl, ctrl, nullptr);
+                ctl.setProperty (DocIds::shift, shift, nullptr);
+                ctl.setProperty (DocIds::alt, alt, nullptr);
+                ctl.setProperty (DocIds::cmd, false, nullptr);
+                ctl.setProperty (DocIds::key, usage, nullptr);
+                ctl.setProperty (DocIds::keyName, display, nullptr);
+                button->updateText();
+
+                if (withoutBlanksAndPluses (nameLabel.getText()).equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText())))
+                {
+                    nameLabel.setText (newName, juce::dontSendNotification);
+                    ctl.setProperty (DocIds::name, juce::String(), nullptr);
+                }
+            }
+
+            hotkeyText.setText (keyLine, juce::dontSendNotification);
+        }
+        else if (lastKeyEntry.kind == mouseKind)
+        {
+            const juce::String wheelText (lastKeyEntry.wheel.deltaY > 0 ? "Wheel Up" : "Wheel Down");
+
+            if (button != nullptr)
+            {
+                auto ctl = controlOf (button->controlId);
+                freeFunctionOf (*button, ctl);
+                ctl.setProperty (DocIds::valueType, "mouse", nullptr);
+                for (auto* id : { &DocIds::ctrl, &DocIds::shift, &DocIds::alt, &DocIds::cmd, &DocIds::key })
+                    ctl.setProperty (*id, 0, nullptr);
+                ctl.setProperty (DocIds::keyName, wheelText.toLowerCase(), nullptr);
+                button->updateText();
+
+                if (withoutBlanksAndPluses (nameLabel.getText()).equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText())))
+                {
+                    nameLabel.setText (wheelText.toLowerCase(), juce::dontSendNotification);
+                    ctl.setProperty (DocIds::name, juce::String(), nullptr);
+                }
+            }
+
+            hotkeyText.setText (wheelText.toUpperCase(), juce::dontSendNotification);
+        }
+
+        if (button != nullptr)
+        {
+            NsTaldo::refreshAll();
+            markCurrentSlotChanged();
+        }
+    }
 }

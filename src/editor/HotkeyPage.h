@@ -4,6 +4,48 @@
 
 namespace NsTaldo
 {
+    // What a key entry window captured when it was closed with "OK": a key press (kind 1, hotkey)
+    // or a wheel step (kind 3, mouse); kind 0 when nothing was captured.
+    struct KeyEntry
+    {
+        int kind = 0;
+        juce::KeyPress key;
+        juce::MouseWheelDetails wheel {};
+    };
+
+    extern KeyEntry lastKeyEntry;
+
+    // The modal window that captures the next key press or wheel step. Every key is captured,
+    // Escape and Return included: only its buttons close it.
+    class KeyEntryWindow final : public juce::AlertWindow, public juce::Button::Listener
+    {
+    public:
+        KeyEntryWindow();
+        ~KeyEntryWindow() override;
+
+        bool keyPressed (const juce::KeyPress& key) override;
+        void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+        void buttonClicked (juce::Button* button) override;
+
+        // The window's button with that text (found by text: the window adds its buttons in front).
+        juce::Button* findButton (const juce::String& text) const;
+
+        int captureKind = 0;
+        juce::KeyPress capturedKey;
+        juce::MouseWheelDetails capturedWheel {};
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyEntryWindow)
+    };
+
+    // The key as the HID table names it: on Linux a shifted key arrives as the character it types
+    // ('!' for Shift+1), and letters may arrive in lower case; both become the key itself, so a key
+    // gives the same mapping on every platform.
+    juce::KeyPress keyOnKeyboard (const juce::KeyPress& key);
+
+    // True when any character of the text has a code of 127 or more.
+    bool containsNonAscii (juce::String text);
+
     // The page "HOTKEY": a programmable button's own name and the key combination or wheel step
     // it sends.
     class HotkeyPage final : public juce::Component, public juce::Button::Listener
@@ -26,6 +68,10 @@ namespace NsTaldo
         juce::TextButton changeButton { "Click To Change" };
 
     private:
+        void nameEditorShown();
+        void nameChanged();
+        void storeCapturedEntry();
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HotkeyPage)
     };
 }

@@ -1,14 +1,95 @@
 #include "editor/MidiPage.h"
 
+#include "document/ControlEdits.h"
 #include "document/DocumentConstants.h"
+#include "document/DocumentIds.h"
+#include "document/EditorValues.h"
+#include "document/FactoryTables.h"
+#include "document/MidiType.h"
 #include "document/Vocabularies.h"
+#include "editor/ButtonSection.h"
 #include "editor/EditorConstants.h"
+#include "editor/EditorFunctions.h"
 #include "editor/EditorState.h"
+#include "editor/FuncPage.h"
 #include "editor/MainComp.h"
+#include "editor/MidiValueNames.h"
 #include "unitlink/Host.h"
 
 namespace NsTaldo
 {
+    namespace MidiPageEdits
+    {
+        constexpr int blankHuiFunction = 0;
+        constexpr int customHuiFunction = 113;
+
+        bool isProgrammable (int id) { return id >= firstProgrammableButton && id <= lastProgrammableButton; }
+
+        int currentDaw()
+        {
+            return editorHost != nullptr ? editorHost->getDocument().getCurrentDaw() : 0;
+        }
+
+        juce::ValueTree controlOf (int id)
+        {
+            if (editorHost == nullptr)
+                return {};
+            const auto document = editorHost->getDocument();
+            return document.getControlTree (id, document.getCurrentSlot(), -1);
+        }
+
+        juce::String labelCellText (const LabelCell& cell) { return juce::String (cell).trimEnd(); }
+
+        juce::String huiSwitchName (int i)
+        {
+            return i >= 0 && i < functionLabelCount ? labelCellText (huiSwitchNames[i]) : juce::String();
+        }
+
+        void markCurrentSlotChanged()
+        {
+            if (editorHost == nullptr)
+                return;
+            const int slot = editorHost->getDocument().getCurrentSlot();
+            if (isValidSlot (slot))
+                slotChanged[(size_t) slot - 1] = true;
+        }
+
+        // Frees the function a control's old mapping may have held on the function page.
+        void freeFunction (const juce::String& mappingText)
+        {
+            if (theEditor != nullptr && theEditor->funcPage != nullptr && theEditor->funcPage->funcLayer != nullptr)
+                theEditor->funcPage->funcLayer->setFunctionEnabled (mappingText, true);
+        }
+
+        // The programmable button of a control id, when the editor shows one.
+        MappableButton* programmableButton (int id)
+        {
+            if (theEditor == nullptr || ! isProgrammable (id) || theEditor->funcSection.buttonSection == nullptr)
+                return nullptr;
+            auto& buttons = theEditor->funcSection.buttonSection->buttons;
+            const auto index = (size_t) (id - firstProgrammableButton);
+            return index < buttons.size() ? buttons[index].get() : nullptr;
+        }
+
+        // A control tied to others (lockBy above 0, from a loaded file) hands its mapping to the
+        // buttons at the same place in the other blocks of 24. Only programmable buttons are tied.
+        void copyToTiedControls (int id, const juce::ValueTree& ctl)
+        {
+            if ((int) ctl.getProperty (DocIds::lockBy, 0) <= 0 || ! isProgrammable (id))
+                return;
+
+            for (int k = 0; k < 5; ++k)
+            {
+                const int t = firstProgrammableButton + (id - firstProgrammableButton) % 24 + 24 * k;
+                if (t == id)
+                    continue;
+                copyControlMapping (ctl, controlOf (t));
+                if (auto* b = programmableButton (t))
+                    b->updateText();
+            }
+        }
+    }
+
     MidiPage::MidiPage()
     {
         for (int t = 0; t < 4; ++t)
@@ -28,6 +109,8 @@ namespace NsTaldo
 
         nameLabel.setEditable (true, false, false);
         nameLabel.setColour (juce::Label::outlineColourId, juce::Colour (editorBackgroundColour));
+        nameLabel.onEditorShow = [this] { nameEditorShown(); };
+        nameLabel.onTextChange = [this] { nameChanged(); };
     }
 
     MidiPage::~MidiPage() = default;
@@ -54,18 +137,393 @@ namespace NsTaldo
         bool knob = false;
 
         if (selectedButton != nullptr && editorHost != nullptr)
-        {
-            const auto daw = editorHost->getDocument().getCurrentDaw();
-            knob = daw != proToolsDaw && isKnobControl (selectedButton->controlId, true);
-        }
+            knob = MidiPageEdits::currentDaw() != proToolsDaw && isKnobControl (selectedButton->controlId, true);
 
         const int n = knob ? 5 : 4;
         nameCaption.setBounds (left, (int) ((float) (n - 2) * 28.0f + (float) n * 61.6f), width, 28);
         nameLabel.setBounds (left, (int) ((float) n * 89.6f - 28.0f), width, 28);
+
+        // The rotation pattern sits in the row the name field leaves free for knobs.
+        rotationCaption.setBounds (left, 302, width, 28);
+        rotationCombo.setBounds (left, 330, width, 28);
     }
 
-    // Filling the choosers and storing a choice come with the MIDI page's own work.
-    void MidiPage::comboBoxChanged (juce::ComboBox*) {}
-    void MidiPage::refresh() {}
-    void MainComp::refreshMidiChooser (MappableButton*, juce::ComboBox*) {}
+    void MidiPage::refresh()
+    {
+        if (MidiPageEdits::currentDaw() == proToolsDaw)
+            typeCombo.clear (juce::dontSendNotification);
+
+        if (selectedButton != nullptr && theEditor != nullptr)
+            for (auto* chooser : { &typeCombo, &channelCombo, &valueCombo, &rotationCombo })
+                theEditor->refreshMidiChooser (selectedButton, chooser);
+    }
+
+    void MidiPage::setChoosersVisible (bool channelAndValue, bool rotation)
+    {
+        for (juce::Component* c : { (juce::Component*) &channelCombo, (juce::Component*) &channelCaption,
+                                    (juce::Component*) &valueCombo, (juce::Component*) &valueCaption })
+            c->setVisible (channelAndValue);
+        rotationCombo.setVisible (rotation);
+        rotationCaption.setVisible (rotation);
+    }
+
+    void MidiPage::fillValueChooser (const juce::ValueTree& ctl)
+    {
+        valueCombo.clear (juce::dontSendNotification);
+        const int t = midiTypeFromStatusNibble (MidiType (ctl[DocIds::type].toString()).getStatusNibble());
+        const auto* names = midiValueNames (t);
+        for (int v = 0; v < 128; ++v)
+            valueCombo.addItem (juce::String (v) + ") " + (names != nullptr ? (*names)[(size_t) v] : juce::String()), v + 1);
+
+        if (t == MidiType::pitch)
+        {
+            valueCombo.setSelectedItemIndex (0, juce::dontSendNotification);
+            valueCombo.setEnabled (false);
+        }
+        else
+        {
+            valueCombo.setSelectedItemIndex ((int) ctl[DocIds::value], juce::dontSendNotification);
+            valueCombo.setEnabled (true);
+        }
+    }
+
+    void MainComp::refreshMidiChooser (MappableButton* b, juce::ComboBox* c)
+    {
+        using namespace MidiPageEdits;
+        if (b == nullptr || c == nullptr)
+            return;
+
+        auto& page = midiPage;
+        const int daw = currentDaw();
+        const bool hui = daw == proToolsDaw;
+        const int id = b->controlId;
+        if (id < 1 || id > controlCount)
+            return;
+
+        const int kind = controlKindCode (id, ! hui);
+        const bool knob = isKnobControl (id, ! hui);
+        const bool button = isButtonControl (id, ! hui);
+
+        auto ctl = controlOf (id);
+        int shownId = id;
+        const int lockBy = (int) ctl.getProperty (DocIds::lockBy, 0);
+        if (lockBy != 0)
+        {
+            shownId = lockBy;
+            ctl = controlOf (lockBy);
+        }
+
+        page.resized();
+
+        if (c == &page.typeCombo)
+        {
+            page.typeCombo.clear (juce::dontSendNotification);
+            if (! hui)
+            {
+                if (kind >= 0 && kind <= 4)
+                    for (int i = 0; i < 5 && midiTypeOptionRows[kind][i] != -1; ++i)
+                        page.typeCombo.addItem (midiTypeDisplayName (midiTypeOptionRows[kind][i]), i + 1);
+                page.typeCombo.setSelectedItemIndex (indexInOptionRow (MidiType (ctl[DocIds::type].toString()).value(), kind),
+                                                     juce::dontSendNotification);
+                page.fillValueChooser (ctl);
+                page.setChoosersVisible (true, page.rotationCombo.isVisible());
+            }
+            else
+            {
+                const int count = huiValueCount (daw, kind);
+                for (int i = 0; i < count; ++i)
+                {
+                    juce::String name;
+                    if (id >= 181 && id <= 189)
+                        name = i < huiFaderCount ? labelCellText (huiFaderNames[i]) : juce::String();
+                    else if (knob)
+                        name = i < huiKnobCount ? labelCellText (huiKnobNames[i]) : juce::String();
+                    else
+                        name = huiSwitchName (i);
+                    page.typeCombo.addItem (juce::String (i) + ") " + name, i + 1);
+                }
+                const bool hotkey = ctl[DocIds::valueType].toString() == "hotkey";
+                page.typeCombo.setSelectedItemIndex (hotkey ? -1 : (int) ctl[DocIds::value], juce::dontSendNotification);
+                page.setChoosersVisible (button, false);
+            }
+        }
+        else if (c == &page.channelCombo)
+        {
+            page.channelCombo.clear (juce::dontSendNotification);
+            if (! hui)
+            {
+                for (int ch = 1; ch <= 16; ++ch)
+                    page.channelCombo.addItem (juce::String (ch), ch);
+                page.channelCombo.setSelectedId ((int) ctl[DocIds::chan], juce::dontSendNotification);
+                page.setChoosersVisible (true, page.rotationCombo.isVisible());
+            }
+            else
+            {
+                for (int z = 0; z < 30; ++z)
+                    page.channelCombo.addItem (juce::String::formatted ("0x%02X", z), z + 1);
+                page.channelCombo.setSelectedItemIndex ((int) ctl.getProperty (DocIds::val1, -1), juce::dontSendNotification);
+                page.setChoosersVisible (button, false);
+            }
+        }
+        else if (c == &page.valueCombo)
+        {
+            if (! hui)
+            {
+                page.fillValueChooser (ctl);
+                page.setChoosersVisible (true, page.rotationCombo.isVisible());
+            }
+            else
+            {
+                page.valueCombo.clear (juce::dontSendNotification);
+                page.valueCombo.setEnabled (true);
+                for (int i = 0; i < 11; ++i)
+                    page.valueCombo.addItem (juce::String::formatted ("0x%02X", huiPortValues[i]), i + 1);
+                const int p = (int) ctl.getProperty (DocIds::val2, -1);
+                page.valueCombo.setSelectedItemIndex (p < 0 ? -1 : huiPortIndex (p), juce::dontSendNotification);
+                page.setChoosersVisible (button, false);
+            }
+        }
+        else if (c == &page.rotationCombo)
+        {
+            page.rotationCombo.clear (juce::dontSendNotification);
+            if (! hui)
+            {
+                for (int i = 0; i < (int) rotationPatternNames.size(); ++i)
+                    page.rotationCombo.addItem (juce::String (i + 1) + ") " + rotationPatternNames[(size_t) i], i + 1);
+                page.rotationCombo.setSelectedId ((int) ctl.getProperty (DocIds::rotate, 0), juce::dontSendNotification);
+                page.setChoosersVisible (true, knob);
+            }
+            else
+            {
+                page.setChoosersVisible (button, false);
+            }
+        }
+
+        const bool named = isProgrammable (shownId);
+        page.nameCaption.setVisible (named);
+        page.nameLabel.setVisible (named);
+        page.nameLabel.setText (ctl[DocIds::name].toString(), juce::dontSendNotification);
+    }
+
+    void MidiPage::comboBoxChanged (juce::ComboBox* chooser)
+    {
+        using namespace MidiPageEdits;
+
+        if (selectedButton == nullptr || editorHost == nullptr || theEditor == nullptr)
+        {
+            NsTaldo::refreshAll();
+            return;
+        }
+
+        auto* b = selectedButton;
+        const int id = b->controlId;
+        const int daw = currentDaw();
+        const bool hui = daw == proToolsDaw;
+
+        if (isLockedControl (id, daw))
+        {
+            NsTaldo::refreshAll();
+            return;
+        }
+
+        auto ctl = controlOf (id);
+        const int kind = controlKindCode (id, ! hui);
+        const bool knob = isKnobControl (id, ! hui);
+        const bool fader = id >= 181 && id <= 189;
+        const bool analog = hui && (fader || knob);
+        bool blankChosen = false;
+
+        if (chooser == &typeCombo)
+        {
+            const int i = typeCombo.getSelectedItemIndex();
+            if (! hui)
+            {
+                if (i >= 0 && kind >= 0 && kind <= 4 && i < 5 && midiTypeOptionRows[kind][i] >= 0)
+                {
+                    ctl.setProperty (DocIds::type, midiTypeId (midiTypeOptionRows[kind][i]), nullptr);
+                    if (channelCombo.getSelectedId() == 0)
+                    {
+                        ctl.setProperty (DocIds::chan, 1, nullptr);
+                        channelCombo.setSelectedId (1, juce::dontSendNotification);
+                    }
+                }
+            }
+            else if (i >= 0)
+            {
+                if (fader)
+                {
+                    ctl.setProperty (DocIds::val1, 32, nullptr);
+                    ctl.setProperty (DocIds::val2, i, nullptr);
+                    ctl.setProperty (DocIds::name, i < huiFaderCount ? labelCellText (huiFaderNames[i]) : juce::String(), nullptr);
+                    ctl.setProperty (DocIds::value, i, nullptr);
+                }
+                else if (knob)
+                {
+                    ctl.setProperty (DocIds::val1, 64, nullptr);
+                    ctl.setProperty (DocIds::val2, i, nullptr);
+                    ctl.setProperty (DocIds::name, i < huiKnobCount ? labelCellText (huiKnobNames[i]) : juce::String(), nullptr);
+                    ctl.setProperty (DocIds::value, i, nullptr);
+                }
+                else if (i == blankHuiFunction)
+                {
+                    channelCombo.setSelectedItemIndex (-1, juce::dontSendNotification);
+                    valueCombo.setSelectedItemIndex (-1, juce::dontSendNotification);
+                    ctl.setProperty (DocIds::val1, -1, nullptr);
+                    ctl.setProperty (DocIds::val2, -1, nullptr);
+                    ctl.setProperty (DocIds::value, 0, nullptr);
+                    blankChosen = true;
+                }
+                else if (i < customHuiFunction && i < huiSwitchCount)
+                {
+                    const int zone = huiSwitchTable[i][0];
+                    const int port = huiSwitchTable[i][1];
+                    channelCombo.setSelectedItemIndex (zone, juce::dontSendNotification);
+                    valueCombo.setSelectedItemIndex (huiPortIndex (port), juce::dontSendNotification);
+                    nameLabel.setText (huiSwitchName (i), juce::dontSendNotification);
+                    ctl.setProperty (DocIds::val1, zone, nullptr);
+                    ctl.setProperty (DocIds::val2, port, nullptr);
+                    ctl.setProperty (DocIds::name, huiSwitchName (i), nullptr);
+                    ctl.setProperty (DocIds::value, i, nullptr);
+                }
+            }
+        }
+        else if (chooser == &channelCombo)
+        {
+            if (! hui)
+                ctl.setProperty (DocIds::chan, channelCombo.getSelectedId(), nullptr);
+            else
+                choseHuiPair (ctl, true);
+        }
+        else if (chooser == &valueCombo)
+        {
+            if (! hui)
+                ctl.setProperty (DocIds::value, valueCombo.getSelectedItemIndex(), nullptr);
+            else
+                choseHuiPair (ctl, false);
+        }
+        else if (chooser == &rotationCombo)
+        {
+            ctl.setProperty (DocIds::rotate, rotationCombo.getSelectedId(), nullptr);
+        }
+
+        const bool complete = typeCombo.getSelectedId() > 0 && channelCombo.getSelectedId() > 0
+                              && valueCombo.getSelectedId() > 0;
+
+        if (blankChosen || analog || complete)
+        {
+            freeFunction (b->getMappingText());
+            ctl.setProperty (DocIds::valueType, hui ? "hui" : "midi", nullptr);
+            if (! hui && ! (bool) ctl.getProperty (DocIds::diyNameQ, false))
+                ctl.setProperty (DocIds::name, juce::String(), nullptr);
+            ctl.setProperty (DocIds::name, b->getMappingText(), nullptr);
+            NsTaldo::refreshSlots();
+            b->updateText();
+            copyToTiedControls (id, ctl);
+            markCurrentSlotChanged();
+        }
+
+        for (auto* c : { &typeCombo, &channelCombo, &valueCombo, &rotationCombo })
+            theEditor->refreshMidiChooser (b, c);
+        NsTaldo::refreshAll();
+    }
+
+    void MidiPage::choseHuiPair (juce::ValueTree& ctl, bool zoneChosen)
+    {
+        using namespace MidiPageEdits;
+
+        int zone = channelCombo.getSelectedItemIndex();
+        if (zoneChosen)
+            ctl.setProperty (DocIds::val1, zone, nullptr);
+
+        const int portIndex = valueCombo.getSelectedItemIndex();
+        if (! zoneChosen && portIndex >= 0 && portIndex < 11)
+            ctl.setProperty (DocIds::val2, (int) huiPortValues[portIndex], nullptr);
+
+        if (zone < 0 || portIndex < 0 || portIndex >= 11)
+        {
+            typeCombo.setSelectedItemIndex (customHuiFunction, juce::dontSendNotification);
+            return;
+        }
+
+        const int port = huiPortValues[portIndex];
+        int s = huiSwitchIndex (zone, port);
+        juce::String label;
+        if (s > 0)
+            label = huiSwitchName (s);
+        else
+        {
+            label = valueNumberText (zone, port);
+            s = customHuiFunction;
+        }
+
+        typeCombo.setSelectedItemIndex (s, juce::dontSendNotification);
+        nameLabel.setText (label, juce::dontSendNotification);
+        ctl.setProperty (DocIds::val1, zone, nullptr);
+        if (! zoneChosen)
+            ctl.setProperty (DocIds::val2, port, nullptr);
+        ctl.setProperty (DocIds::value, s, nullptr);
+        ctl.setProperty (DocIds::name, label, nullptr);
+    }
+
+    void MidiPage::nameEditorShown()
+    {
+        if (auto* editor = nameLabel.getCurrentTextEditor())
+        {
+            editor->setInputRestrictions (16, nameCharset);
+            editor->setJustification (juce::Justification::centredBottom);
+        }
+    }
+
+    void MidiPage::nameChanged()
+    {
+        using namespace MidiPageEdits;
+
+        if (selectedButton == nullptr || editorHost == nullptr)
+            return;
+
+        auto* b = selectedButton;
+        const int id = b->controlId;
+        const int daw = currentDaw();
+        const bool hui = daw == proToolsDaw;
+        const auto text = nameLabel.getText().substring (0, 16);
+        auto ctl = controlOf (id);
+
+        const bool nonAscii = [&text] {
+            for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+                if ((juce::uint32) *p >= 127)
+                    return true;
+            return false;
+        }();
+
+        if (! isLockedControl (id, daw) && ! nonAscii)
+        {
+            if (typeCombo.getSelectedId() > 0 && channelCombo.getSelectedId() > 0 && valueCombo.getSelectedId() > 0)
+            {
+                ctl.setProperty (DocIds::valueType, hui ? "hui" : "midi", nullptr);
+                ctl.setProperty (DocIds::name, text, nullptr);
+                if (! hui)
+                {
+                    // The control's own row of types: knobs and faders offer fewer than buttons.
+                    const int kind = controlKindCode (id, true);
+                    const int i = typeCombo.getSelectedItemIndex();
+                    if (kind >= 0 && kind <= 4 && i >= 0 && i < 5 && midiTypeOptionRows[kind][i] >= 0)
+                        ctl.setProperty (DocIds::type, midiTypeId (midiTypeOptionRows[kind][i]), nullptr);
+                    ctl.setProperty (DocIds::chan, channelCombo.getSelectedId(), nullptr);
+                    ctl.setProperty (DocIds::value, valueCombo.getSelectedItemIndex(), nullptr);
+                }
+                ctl.setProperty (DocIds::diyNameQ, text.isNotEmpty(), nullptr);
+            }
+            else if (hui && typeCombo.getSelectedItemIndex() == blankHuiFunction)
+            {
+                ctl.setProperty (DocIds::valueType, "hui", nullptr);
+                ctl.setProperty (DocIds::name, text, nullptr);
+                ctl.setProperty (DocIds::diyNameQ, text.isNotEmpty(), nullptr);
+            }
+        }
+
+        b->updateText();
+        NsTaldo::refreshAll();
+        copyToTiedControls (id, ctl);
+        markCurrentSlotChanged();
+    }
 }

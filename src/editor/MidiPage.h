@@ -27,7 +27,18 @@ namespace NsTaldo
         juce::Label nameCaption { {}, "Name" };
         juce::Label nameLabel;
 
+        // Shows or hides the channel and value choosers (with their captions) and the rotation chooser.
+        void setChoosersVisible (bool channelAndValue, bool rotation);
+
+        // Fills the value chooser for the control's MIDI type and selects its value.
+        void fillValueChooser (const juce::ValueTree& ctl);
+
     private:
+        // A Pro Tools zone (zoneChosen) or port was chosen: the pair names the switch it sends.
+        void choseHuiPair (juce::ValueTree& ctl, bool zoneChosen);
+        void nameEditorShown();
+        void nameChanged();
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiPage)
     };
 }

@@ -175,7 +175,8 @@ namespace NsTaldo
             b.setEnabled (false);
         }
 
-        for (int i = 0; i < juce::jmin (faderCount, maxFaders); ++i)
+        // All nine columns are built whatever model was shown last; an extender only hides the ninth.
+        for (int i = 0; i < maxFaders; ++i)
         {
             const int id = 181 + i;
             auto& label = faderLabels[(size_t) i];
@@ -291,7 +292,7 @@ namespace NsTaldo
         for (int i = 0; i < 32; ++i)
             gridButtons[(size_t) i].setBounds (column (15, i % 8) - 6, 130 + 35 * (i / 8), 52, 32);
 
-        for (int i = 0; i < juce::jmin (faderCount, maxFaders); ++i)
+        for (int i = 0; i < maxFaders; ++i)
         {
             faderLabels[(size_t) i].setBounds (column (14, i, 6.0f), 304, 52, 25);
             faders[(size_t) i].setBounds (column (14, i), 329, 40, 80);
@@ -375,7 +376,8 @@ namespace NsTaldo
         {
             const int daw = slotEntry (slotDawNumbers, currentSlotButton->controlId, 0);
 
-            if (daw >= 1 && (currentSlotButton->getFunctionIndex() != daw || dawChooserOpened))
+            // A DAW number outside 1..18 (from a damaged file) names nothing: the slot keeps its number.
+            if (isValidDaw (daw) && (currentSlotButton->getFunctionIndex() != daw || dawChooserOpened))
             {
                 currentSlotButton->functionIndex = daw;
                 currentSlotButton->setDisplayText (dawDisplayName (daw).removeCharacters ("\r\n"));

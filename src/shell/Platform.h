@@ -24,8 +24,22 @@ namespace Platform
     // the common one cannot be written. Tests redirect it too.
     juce::File userApplicationDataFolder();
 
-    // The folder for downloaded firmware and prepared images ("c:\ProgramData\" on Windows).
+    // The folder for downloaded firmware and prepared images: "c:\ProgramData\" on Windows, the
+    // folder "Quorlax/TaldoM/Work" of the user's application-data folder elsewhere (made private by
+    // createPrivateFolder).
     juce::File workFolder();
+
+    // Creates the folder (and its parents) for this user alone: mode 0700 where the system has
+    // modes; on Windows it keeps the permissions it inherits. Fails when the path is a link, not a
+    // folder, or (where ownership is known) another user's folder.
+    juce::Result createPrivateFolder (const juce::File& folder);
+
+    // True when the path itself is a symbolic link (a reparse point on Windows), wherever it leads.
+    bool isLink (const juce::File& file);
+
+    // Creates a new, empty file that only this user can read and write. Fails when anything is
+    // already there, a link included, so nothing is ever written through a planted link.
+    bool createNewPrivateFile (const juce::File& file);
 
     // The folder that holds the single-instance lock and hand-over pipe (not used on Windows, whose
     // named pipes are per session): $XDG_RUNTIME_DIR when it is a folder owned by this user with
@@ -69,6 +83,16 @@ namespace Platform
 
     // Redirects both folders for tests; an empty File restores the platform's own.
     void setFolderOverrideForTests (const juce::File& folder);
+
+    // Reads a whole regular file (links followed) in one block. Devices, pipes and sockets are
+    // refused without blocking on them, and so is a file of more than maxBytes.
+    enum class FileRead { ok, notRegularFile, tooLarge, failed };
+    FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& contents);
+
+    // Gives `target` the access permissions of `source`, so a file written through a temporary file
+    // keeps the mode of the one it replaces. Nothing where the system keeps no such mode (Windows)
+    // or when source does not exist.
+    void copyFileMode (const juce::File& source, const juce::File& target);
 
     // Redirects the user's application-data folder for tests; an empty File restores it.
     void setUserFolderOverrideForTests (const juce::File& folder);

@@ -11,9 +11,8 @@ namespace NsTaldo
 
     JUCE_IMPLEMENT_SINGLETON (Host)
 
-    Host::Host() : hostState (std::make_unique<HostState>())
+    Host::Host() : hostState (HostState::createAtStartUp())
     {
-        hostState->restoreState (true);
     }
 
     Host::~Host()

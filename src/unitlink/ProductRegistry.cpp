@@ -47,6 +47,14 @@ namespace NsTaldo
         return 2;
     }
 
+    FirmwareSizeRange firmwareSizeRange (int productId)
+    {
+        if (upgradeMethod (productId) == 3)
+            return { 512, 1048576 };
+
+        return { 512, 2097151 };
+    }
+
     bool isAlternateFamily (int productId)
     {
         return std::find (std::begin (alternateFamilyIds), std::end (alternateFamilyIds), productId)

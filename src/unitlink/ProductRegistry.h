@@ -29,6 +29,18 @@ namespace NsTaldo
     // 3: flashing tool; 2 and 4: the two forms of the MIDI upgrade link.
     int upgradeMethod (int productId);
 
+    // The sizes a firmware image of the product can have, in bytes. Flashing-tool products erase at
+    // most 1 MiB behind the image's header block; the MIDI link carries 512 bytes to 2 MiB less one.
+    struct FirmwareSizeRange
+    {
+        juce::int64 minBytes = 0;
+        juce::int64 maxBytes = 0;
+
+        bool contains (juce::int64 size) const noexcept { return size >= minBytes && size <= maxBytes; }
+    };
+
+    FirmwareSizeRange firmwareSizeRange (int productId);
+
     bool isAlternateFamily (int productId);
     bool isKnownProduct (int productId);
     bool isExtenderProductId (int productId);

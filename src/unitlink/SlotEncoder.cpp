@@ -93,6 +93,8 @@ namespace NsTaldo
         }
     }
 
+    // Numbers come from mapping files and the user default, so the channel (1..16) and the
+    // modifier flags (0 or 1) are held to their ranges before they are shifted into place.
     void encodeControlRecord (ControlRecord& record, const juce::ValueTree& control, int controlId,
                               int slotIndex, int daw)
     {
@@ -121,7 +123,7 @@ namespace NsTaldo
         {
             const auto nibble = MidiType (control.getProperty (type).toString()).getStatusNibble();
             b[0] = low8 (slotBits | nibble);
-            b[1] = low8 ((nibble << 4) | (intProperty (control, chan) - 1));
+            b[1] = low8 ((nibble << 4) | (juce::jlimit (1, 16, intProperty (control, chan)) - 1));
             b[2] = low8 (value);
 
             if (isButtonControl (controlId, notProTools))
@@ -131,8 +133,8 @@ namespace NsTaldo
         }
         else if (actionKind == "hotkey")
         {
-            const auto modifiers = ((intProperty (control, alt) << 2) | (intProperty (control, shift) << 1)
-                                    | intProperty (control, ctrl)) & 0x0F;
+            const auto flag = [&] (const juce::Identifier& modifier) { return juce::jlimit (0, 1, intProperty (control, modifier)); };
+            const auto modifiers = (flag (alt) << 2) | (flag (shift) << 1) | flag (ctrl);
             b[0] = low8 (0x40 | ((intProperty (control, cmd) & 1) << 3) | modifiers);
             b[1] = 0;
             b[2] = low8 (intProperty (control, key));

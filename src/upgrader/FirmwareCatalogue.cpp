@@ -1,11 +1,114 @@
 #include "upgrader/FirmwareCatalogue.h"
-
+#include "upgrader/FirmwareServer.h"
 #include "shell/Prompts.h"
+#include "unitlink/ProductRegistry.h"
+#include "unitlink/Wait.h"
 
-// Placeholder until the firmware catalogue is built: the family table, and the start box without
-// the catalogue's headline.
+#include <cmath>
+
 namespace quorlax
 {
+    juce::String firmwarePath;
+    bool newerReleaseAvailable = false;
+
+    namespace FirmwareCatalogueImpl
+    {
+        constexpr int serverTries = 3;
+        constexpr int retryWaitMs = 50;
+
+        // The catalogue document, read within the server limits; null when no XML document came.
+        std::unique_ptr<juce::XmlElement> readCatalogueXml (const juce::String& address)
+        {
+            const auto& limits = serverLimits();
+            const auto deadline = juce::Time::getMillisecondCounterHiRes() + limits.catalogueTimeLimitMs;
+
+            ServerRequest request (address, limits.connectTimeoutMs, limits.maxRedirects);
+            if (! request.open (deadline) || request.statusCode() < 200 || request.statusCode() > 299)
+                return nullptr;
+
+            juce::MemoryOutputStream body;
+            if (! request.readBody (body, limits.catalogueMaxBytes, deadline))
+                return nullptr;
+
+            return juce::parseXML (body.toUTF8());
+        }
+    }
+
+    bool isServerAvailable (const juce::URL& url)
+    {
+        const auto& limits = serverLimits();
+
+        for (int attempt = 1;; ++attempt)
+        {
+            // The connection time-out bounds each stage of the network layer; the deadline bounds
+            // the whole try, whatever the server sends.
+            const auto deadline = juce::Time::getMillisecondCounterHiRes() + 2.0 * limits.connectTimeoutMs;
+            ServerRequest request (url.toString (true), limits.connectTimeoutMs, limits.maxRedirects);
+
+            if (request.open (deadline) && request.statusCode() >= 200 && request.statusCode() <= 304)
+                return true;
+
+            NsTaldo::waitMs ((float) FirmwareCatalogueImpl::retryWaitMs);
+
+            if (attempt >= FirmwareCatalogueImpl::serverTries)
+                return false;
+        }
+    }
+
+    juce::String catalogueFileName (int productId)
+    {
+        return (productId == 94 || productId == 130) ? "firmware-special.xml" : "firmware.xml";
+    }
+
+    juce::Result fetchFirmwareCatalogue (int productId, juce::ValueTree& catalogue)
+    {
+        if (productId < 0 || productId == NsTaldo::UNKNOWN_PRODUCT_ID)
+            return juce::Result::fail ("Cannot fetch firmware details for Unknown product");
+
+        const auto base = firmwareServerBase();
+        const auto address = base + catalogueFileName (productId);
+
+        if (base.isEmpty() || ! isServerAvailable (juce::URL (address)))
+            return juce::Result::fail ("The firmware server is currently unavailable.");
+
+        const auto xml = FirmwareCatalogueImpl::readCatalogueXml (address);
+        if (xml == nullptr)
+            return juce::Result::fail ("Error connecting to server");
+
+        auto tree = juce::ValueTree::fromXml (*xml);
+        if (! tree.isValid())
+            return juce::Result::fail ("Could not read server response");
+
+        catalogue = tree;
+
+        juce::Array<juce::ValueTree> others;
+        for (const auto& entry : catalogue)
+            if (entry.getProperty ("pid").toString().getIntValue() != productId)
+                others.add (entry);
+
+        for (const auto& entry : others)
+            catalogue.removeChild (entry, nullptr);
+
+        if (catalogue.getNumChildren() == 0)
+            return juce::Result::fail ("No firmware matches in the server, please try again manually!");
+
+        return juce::Result::ok();
+    }
+
+    float versionFromName (const juce::String& text)
+    {
+        const auto dot = text.indexOfChar ('.');
+        if (dot <= 0)
+            return 0.0f;
+
+        return text.substring (dot - 1, dot + 4).getFloatValue();
+    }
+
+    long versionThousandths (float version)
+    {
+        return std::lround ((double) version * 1000.0);
+    }
+
     int upgradeFamily (int productId)
     {
         if (productId == 2056 || (productId >= 2067 && productId <= 2072))
@@ -17,17 +120,59 @@ namespace quorlax
         return 0;
     }
 
-    bool confirmUpgradeStart (int, bool)
+    juce::String newestFirmwarePath (const juce::ValueTree& catalogue)
     {
-        const juce::String warning = "\n* IMPORTANT WARNING! *\n\n"
-                                     "FAILURE TO FOLLOW THESE INSTRUCTIONS COULD DAMAGE YOUR DEVICE!!\n\n"
-                                     "- Connect ONLY the device you want to update\n"
-                                     "- Make sure the power supply is connected (if any)\n"
-                                     "- Connect device directly to computer (no hub)\n"
-                                     "- Do not touch device during firmware update\n"
-                                     "- Do not close command-line windows during update";
+        if (catalogue.getNumChildren() == 0)
+            return {};
 
-        return Prompts::get().askOkCancel (Prompts::Icon::InfoIcon, "Firmware Upgrader about to start", warning,
+        long best = versionThousandths (-1.0f);
+        int bestIndex = 0;
+
+        for (int i = 0; i < catalogue.getNumChildren(); ++i)
+        {
+            const auto version = versionThousandths (versionFromName (catalogue.getChild (i).getProperty ("version").toString()));
+            if (version > best)
+            {
+                best = version;
+                bestIndex = i;
+            }
+        }
+
+        return catalogue.getChild (bestIndex).getProperty ("fw").toString();
+    }
+
+    bool confirmUpgradeStart (int productId, bool online)
+    {
+        juce::String headline;
+
+        if (online)
+        {
+            const auto family = upgradeFamily (productId);
+            juce::ValueTree catalogue ("firmwares");
+            const auto fetched = fetchFirmwareCatalogue (family > 0 ? family : productId, catalogue);
+
+            if (! fetched.getErrorMessage().containsIgnoreCase ("unavailable") && catalogue.getNumChildren() > 0)
+            {
+                const auto first = catalogue.getChild (0);
+                headline = first.getProperty ("name").toString() + " V" + first.getProperty ("version").toString()
+                         + " firmware is available!";
+            }
+        }
+
+        const juce::StringArray warning { "",
+                                          "* IMPORTANT WARNING! *",
+                                          "",
+                                          "FAILURE TO FOLLOW THESE INSTRUCTIONS COULD DAMAGE YOUR DEVICE!!",
+                                          "",
+                                          "- Connect ONLY the device you want to update",
+                                          "- Make sure the power supply is connected (if any)",
+                                          "- Connect device directly to computer (no hub)",
+                                          "- Do not touch device during firmware update",
+                                          "- Do not close command-line windows during update" };
+
+        const auto message = (headline.isNotEmpty() ? headline + "\n" : juce::String()) + warning.joinIntoString ("\n");
+
+        return Prompts::get().askOkCancel (Prompts::Icon::InfoIcon, "Firmware Upgrader about to start", message,
                                            "OK", "Cancel", nullptr);
     }
 }

@@ -5,7 +5,6 @@
 namespace quorlax
 {
     int FirmwareUpgradeComponent::onActivate (int)       { return 0; }
-    int FirmwareUpgradeComponent::onSelectFirmware (int) { return 0; }
     int FirmwareUpgradeComponent::onUpgrade (int)        { return 0; }
     void FirmwareUpgradeComponent::showAbout()           {}
 }

@@ -42,9 +42,8 @@ TEST_F(HostStateTest, SlotOfCurrentUnitFollowsTheShownProduct)
 TEST_F(HostStateTest, SettingsFileLiesInTheCommonFolder)
 {
     HostState hs(PlexaTest::skeletonDocument());
-    auto* settings = hs.getSettingsFile();
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->getFile(), folder.file("Quorlax/TaldoM/TaldoM.conf"));
+    ASSERT_NE(hs.getSettingsFile(), nullptr);
+    EXPECT_EQ(hs.getSettingsLocation(), folder.file("Quorlax/TaldoM/TaldoM.conf"));
 }
 
 TEST_F(HostStateTest, UnwritableCommonFolderStoresTheUserDefaultInTheUsersOwnFolder)
@@ -58,7 +57,7 @@ TEST_F(HostStateTest, UnwritableCommonFolderStoresTheUserDefaultInTheUsersOwnFol
     {
         HostState hs;
         hs.state.getChild(0).getChild(1).getChild(5).getChild(40).setProperty(ids::name, "Mine", nullptr);
-        ASSERT_EQ(hs.getSettingsFile()->getFile(), userFile);
+        ASSERT_EQ(hs.getSettingsLocation(), userFile);
         ASSERT_TRUE(hs.saveState().wasOk());
     }
 
@@ -220,7 +219,7 @@ TEST_F(HostStateTest, AFailedSettingsWriteKeepsThePreviousFile)
 {
     HostState hs(PlexaTest::skeletonDocument());
     ASSERT_TRUE(hs.saveState().wasOk());
-    const auto file = hs.getSettingsFile()->getFile();
+    const auto file = hs.getSettingsLocation();
     juce::MemoryBlock previous;
     ASSERT_TRUE(file.loadFileAsData(previous));
 

@@ -260,8 +260,7 @@ TEST_F (MappingInputFuzz, MutatedSettingsFilesNeverCrash)
 {
     hs.state = small.createCopy();
     ASSERT_TRUE (hs.saveState().wasOk());
-    auto* settings = hs.getSettingsFile();
-    const auto file = settings->getFile();
+    const auto file = hs.getSettingsLocation();
     juce::MemoryBlock seedBytes;
     ASSERT_TRUE (file.loadFileAsData (seedBytes));
 
@@ -272,7 +271,7 @@ TEST_F (MappingInputFuzz, MutatedSettingsFilesNeverCrash)
         SCOPED_TRACE ("iteration " + juce::String (i));
         const auto bytes = mutator.mutate (seedBytes);
         file.replaceWithData (bytes.getData(), bytes.getSize());
-        settings->reload();
+        hs.reloadSettings();
 
         hs.state = small.createCopy();
         resetEditorValues();

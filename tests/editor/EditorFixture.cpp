@@ -14,7 +14,11 @@ namespace PlexaTest
     {
         sharedTestHost();
         resetSharedTestHost();
+        openWindow();
+    }
 
+    void EditorWindowTest::openWindow()
+    {
         window = std::make_unique<DemoRunnerApplication::MainAppWindow> ("Taldo-M Plexa");
         ASSERT_TRUE (window->isContentReady());
         page = dynamic_cast<NsTaldo::MainComp*> (window->findMainComponent()->getContentComponent().getPage());

@@ -20,6 +20,9 @@ namespace PlexaTest
 
         NsTaldo::MainComp& editor() const { return *page; }
 
+        // Opens the shell's window with a new editor, and lets its first fill run.
+        void openWindow();
+
         // Runs the message loop briefly, so that posted notifications and clicks arrive.
         static void pump (int ms = 30);
 

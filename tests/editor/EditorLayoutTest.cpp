@@ -232,7 +232,7 @@ TEST_F (EditorSelection, KnobsAndFadersHideTheFunctionListButtonsShowItAgain_Rea
 TEST_F (EditorLayout, ScreenshotsOfTheFinishedEditor_RealWindow)
 {
     setSlotDaws (2, 5, 3);
-    editor().mixerSection.faders[2].triggerClick();
+    editor().mixerSection.gridButtons[9].triggerClick();
     pump();
     saveScreenshot ("editor-taldo-m-general");
 
@@ -242,7 +242,7 @@ TEST_F (EditorLayout, ScreenshotsOfTheFinishedEditor_RealWindow)
     saveScreenshot ("editor-taldo-m-button-functions");
 
     chooseModel (2058);
-    editor().mixerSection.knobs[1].triggerClick();
+    editor().mixerSection.knobButtons[1].triggerClick();
     pump();
     saveScreenshot ("editor-taldo-x1");
 }

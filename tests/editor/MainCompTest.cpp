@@ -314,3 +314,50 @@ TEST_F (EditorFiles, SaveAndLoadAWholeDocument_RealWindow)
     EXPECT_TRUE (prompts.messages()[2].startsWith ("Error: "));
     EXPECT_EQ (editor().mixerSection.gridButtons[6].getButtonText(), "Saved pad");
 }
+
+TEST_F (EditorSlots, SlotAndDawNumbersFromOutsideAreGuarded_RealWindow)
+{
+    // Values a damaged file or a foreign unit could leave behind.
+    NsTaldo::slotDawNumbers = { 40, -3, 2 };
+    NsTaldo::currentSlotNumber = 7;
+    editor().refreshSlots();
+    editor().refreshAll();
+
+    for (auto* b : { (juce::Button*) &editor().mixerSection.layerToggles[1], (juce::Button*) &editor().mixerSection.gridButtons[0],
+                     (juce::Button*) editor().funcSection.buttonSection->buttons[0].get() })
+    {
+        b->triggerClick();
+        pump (5);
+    }
+
+    EXPECT_EQ (editor().mixerSection.slotButtons[0].getButtonText(), "1");
+    EXPECT_EQ (NsTaldo::slotChanged, (NsTaldo::SlotBools {}));
+    EXPECT_EQ (editor().funcSection.dawLabel->getText(), "DAW");
+
+    editor().mixerSection.slotButtons[2].triggerClick();
+    pump();
+    EXPECT_EQ (NsTaldo::currentSlotNumber, 3);
+    EXPECT_EQ (editor().mixerSection.slotButtons[2].getButtonText(), "Cubase");
+}
+
+TEST_F (EditorModels, ASecondEditorAfterAnExtenderHasTheNinthFader_RealWindow)
+{
+    chooseModel (2075);
+    window.reset();
+    pump();
+
+    openWindow();
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (editor().modelChooser->getText(), "Taldo-X4");   // the model shown last
+    EXPECT_FALSE (editor().mixerSection.faders[8].isVisible());
+
+    chooseModel (2057);
+    auto& ninth = editor().mixerSection.faders[8];
+    EXPECT_EQ (ninth.getParentComponent(), &editor().mixerSection);
+    EXPECT_TRUE (ninth.isVisible());
+    EXPECT_EQ (ninth.getBounds(), juce::Rectangle<int> (535, 329, 40, 80));
+
+    ninth.triggerClick();
+    pump();
+    EXPECT_EQ (NsTaldo::selectedButton, &ninth);
+}

@@ -387,7 +387,9 @@ TEST_F (ApplicationTest, StartWithoutAPrivateInstanceFolderShowsItsWindowAlone_R
     EXPECT_TRUE (window.isVisible());
     EXPECT_EQ (log.stops, 0);
     EXPECT_TRUE (errorText.contains ("lone instance"));
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    // Nothing of ours lands in the shared folder (the desktop's own settings service may add its folder).
+    for (auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        EXPECT_TRUE (child.getFileName() == "home" || child.getFileName() == "dconf") << child.getFullPathName();
 
     setenv ("XDG_RUNTIME_DIR", runtime.toRawUTF8(), 1);
     Platform::setUserFolderOverrideForTests ({});

@@ -68,3 +68,65 @@ TEST(Platform, TestOverrideRedirectsBothFoldersAndIsUndone)
     EXPECT_EQ(Platform::commonApplicationDataFolder(), ownCommon);
     EXPECT_EQ(Platform::workFolder(), ownWork);
 }
+
+TEST(Platform, PrivateFolderIsCreatedForTheUserAlone)
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-private", {}, false);
+    const auto folder = temp.getChildFile ("a/work");
+
+    EXPECT_TRUE (Platform::createPrivateFolder (folder).wasOk());
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_TRUE (Platform::createPrivateFolder (folder).wasOk()) << "an existing folder of ours is fine";
+
+    if (! runningOnWindows())
+    {
+        // Only the owner may enter, read or write: nobody else can plant files or links in it.
+        juce::ChildProcess stat;
+        ASSERT_TRUE (stat.start (juce::StringArray { "stat", "-c", "%a", folder.getFullPathName() }));
+        EXPECT_EQ (stat.readAllProcessOutput().trim(), "700");
+
+        // A link where the folder should be is refused, not followed.
+        const auto link = temp.getChildFile ("linked");
+        ASSERT_TRUE (folder.createSymbolicLink (link, true));
+        EXPECT_TRUE (Platform::isLink (link));
+        EXPECT_FALSE (Platform::isLink (folder));
+        EXPECT_TRUE (Platform::createPrivateFolder (link).failed());
+    }
+
+    // A file where the folder should be is refused.
+    const auto file = temp.getChildFile ("plain.txt");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    EXPECT_TRUE (Platform::createPrivateFolder (file).failed());
+
+    temp.deleteRecursively();
+}
+
+TEST(Platform, NewPrivateFileIsNeverOneAlreadyThere)
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-private", {}, false);
+    ASSERT_TRUE (temp.createDirectory());
+
+    const auto file = temp.getChildFile ("new.part");
+    EXPECT_TRUE (Platform::createNewPrivateFile (file));
+    EXPECT_EQ (file.getSize(), 0);
+    EXPECT_FALSE (Platform::createNewPrivateFile (file));
+
+    if (! runningOnWindows())
+    {
+        const auto target = temp.getChildFile ("target.txt");
+        const auto link = temp.getChildFile ("link.part");
+        ASSERT_TRUE (target.createSymbolicLink (link, true));   // dangling: target does not exist yet
+        EXPECT_FALSE (Platform::createNewPrivateFile (link));
+        EXPECT_FALSE (target.exists());
+    }
+
+    temp.deleteRecursively();
+}
+
+TEST(Platform, WorkFolderIsThePlatformsOwn)
+{
+    if (runningOnWindows())
+        EXPECT_EQ (Platform::workFolder().getFullPathName(), "c:\\ProgramData");
+    else
+        EXPECT_TRUE (Platform::workFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+}

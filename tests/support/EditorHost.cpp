@@ -4,6 +4,8 @@
 #include "document/HostState.h"
 #include "shell/Platform.h"
 
+#include <gtest/gtest.h>
+
 namespace PlexaTest
 {
     namespace
@@ -33,6 +35,19 @@ namespace PlexaTest
             static SharedHost s;
             return s;
         }
+
+        // The program keeps its Host until the process ends; the test run deletes it after the last
+        // test, while JUCE is still up, so that nothing of it is left for JUCE's leak checks.
+        struct HostCleanup final : public ::testing::Environment
+        {
+            void TearDown() override
+            {
+                if (NsTaldo::Host::getInstanceWithoutCreating() != nullptr)
+                    NsTaldo::Host::deleteInstance();
+            }
+        };
+
+        [[maybe_unused]] auto* const hostCleanup = ::testing::AddGlobalTestEnvironment (new HostCleanup());
     }
 
     NsTaldo::Host& sharedTestHost()

@@ -179,3 +179,25 @@ TEST(LinkProductRegistry, UpgradeMethodsAndFamilies)
     EXPECT_FALSE (isAlternateFamily (2057));
     EXPECT_FALSE (isAlternateFamily (76));
 }
+
+TEST(LinkProductRegistry, FirmwareSizesFollowTheUpgradeMethod)
+{
+    // Flashing-tool products: the erase covers at most 1 MiB of image; the MIDI link carries up to
+    // 2 MiB less one byte. No product takes an image below one 512-byte block.
+    const struct { int id; juce::int64 min, max; } cases[] = {
+        { 2057, 512, 1048576 }, { 2058, 512, 1048576 }, { 2078, 512, 1048576 },
+        { 2059, 512, 2097151 }, { 4128, 512, 2097151 }, { 2000, 512, 2097151 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto range = firmwareSizeRange (c.id);
+        EXPECT_EQ (range.minBytes, c.min);
+        EXPECT_EQ (range.maxBytes, c.max);
+        EXPECT_TRUE (range.contains (c.max));
+        EXPECT_FALSE (range.contains (c.max + 1));
+        EXPECT_FALSE (range.contains (c.min - 1));
+        EXPECT_FALSE (range.contains (0));
+    }
+}

@@ -118,6 +118,13 @@ TEST_F (LinkSlotEncoder, ControlRecordsFollowTheirActionKind)
         { "hotkey with shift and alt", 1, 2, 50, { { valueType, "hotkey" }, { shift, 1 }, { alt, 1 }, { key, 0x3A } },
           { { 0, 0x46 }, { 1, 0 }, { 2, 0x3A }, { 3, 0 } } },
         { "null", 1, 2, 50, { { valueType, "null" } }, { { 0, 0x20 }, { 1, 0 }, { 2, 0 } } },
+        // Numbers from a file as it loads them (text), outside their ranges: held to the range.
+        { "midi channel far below the range", 1, 0, 40, { { valueType, "midi" }, { type, "note" }, { chan, "-2147483648" }, { value, "60" } },
+          { { 0, 0x09 }, { 1, 0x90 }, { 2, 60 }, { 3, 0x7F } } },
+        { "midi channel above the range", 1, 0, 40, { { valueType, "midi" }, { type, "note" }, { chan, "17" }, { value, "-1" } },
+          { { 0, 0x09 }, { 1, 0x9F }, { 2, 0xFF }, { 3, 0x7F } } },
+        { "hotkey modifiers outside 0 and 1", 1, 0, 50, { { valueType, "hotkey" }, { alt, "-1" }, { shift, "1073741824" }, { ctrl, "-2147483648" }, { cmd, "-1" }, { key, "2147483647" } },
+          { { 0, 0x4A }, { 1, 0 }, { 2, 0xFF }, { 3, 0 } } },
         { "nil keeps the factory record", 1, 2, 50, { { valueType, "nil" } }, {} },
         { "mouse keeps the factory record", 1, 2, 50, { { valueType, "mouse" }, { value, 9 } }, {} },
     };

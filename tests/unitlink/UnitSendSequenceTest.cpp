@@ -225,3 +225,33 @@ TEST_F (LinkUnitSendSequence, UnitUnpluggedMidSendTimesOut)
     EXPECT_EQ (unit.receivedCommands().back(), 0x25);
     EXPECT_TRUE (unit.isUnplugged());
 }
+
+TEST_F (LinkUnitSendSequence, DeliveredSlotsAreTheSentAndTheUpToDateOnes)
+{
+    struct Case { const char* name; std::array<int, 3> daws; int upToDateMask; int refusedChunk; std::array<bool, 3> delivered; };
+    const Case cases[] =
+    {
+        { "all sent",                   { 2, 5, 18 }, 0, -1, { true, true, true } },
+        { "slot 2 up to date",          { 2, 5, 18 }, 2, -1, { true, true, true } },
+        { "slots without DAW",          { 0, 19, 3 }, 0, -1, { false, false, true } },
+        { "slot 3 refused, 2 current",  { 2, 5, 18 }, 2,  8, { true, true, false } },
+        { "slot 1 refused",             { 2, 5, 18 }, 0,  0, { false, false, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SimulatedUnit u { 2057 };
+        const auto hook = wire (u);
+        setUpToDate (u, 1, c.upToDateMask);
+        source.daws = c.daws;
+
+        if (c.refusedChunk >= 0)
+            u.script (0x25, Behaviour::refuse(), c.refusedChunk);
+
+        UnitSendSequence sequence (2057, [&u] (const juce::MidiMessage& m) { u.receive (m); }, source);
+        EXPECT_EQ (sequence.run().wasOk(), c.refusedChunk < 0);
+        EXPECT_EQ (sequence.deliveredSlots(), c.delivered);
+        clock.removeAdvanceHook (hook);
+    }
+}

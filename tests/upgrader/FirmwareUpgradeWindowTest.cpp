@@ -211,8 +211,8 @@ TEST_F (UpgradeWindow, StepButtonsFollowTheStepAndTheBusyState)
 {
     FirmwareUpgradeComponent window (midiProduct, true);
 
-    // Only Start and Enter are built: the others' buttons stay disabled whatever the step.
-    const std::vector<bool> builtOnly { true, true, false, false, false };
+    // Start, Enter and Select are built: the other buttons stay disabled whatever the step.
+    const std::vector<bool> builtOnly { true, true, false, true, false };
     window.setStep (6);
     EXPECT_EQ (enabledButtons (window), builtOnly);
     window.setBusy (false);

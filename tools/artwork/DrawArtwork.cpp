@@ -183,6 +183,12 @@ namespace
         // Fader section: a display, the fader and its touch button per channel.
         for (int i = 0; i < 9; ++i)
         {
+            // The master column stays within the width of its plate.
+            juce::Graphics::ScopedSaveState column9 (g);
+
+            if (i == 8)
+                g.reduceClipRegion (522, 0, 57, surfaceHeight);
+
             drawDisplay (g, juce::Rectangle<int> (column (14, i, 6.0f), 304, 52, 25).toFloat().reduced (1.0f, 2.0f));
             drawFader (g, juce::Rectangle<int> (column (14, i), 329, 40, 80).toFloat(), i == 8 ? 0.25f : 0.35f + 0.06f * (float) (i % 4));
             drawRecess (g, juce::Rectangle<int> (column (14, i, 6.0f), 411, 52, 25).toFloat().expanded (1.5f), 6.0f);

@@ -1,0 +1,684 @@
+#include "document/MappingReader.h"
+#include "document/DocumentIds.h"
+#include "shell/Platform.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace NsTaldo::MappingReader
+{
+    namespace
+    {
+        // Levels of a document from its root down: store > model > slot > mode > ctl.
+        int depthOfDocument (const juce::Identifier& rootType)
+        {
+            if (rootType == DocIds::store)  return 5;
+            if (rootType == DocIds::model)  return 4;
+            if (rootType == DocIds::slot)   return 3;
+            if (rootType == DocIds::mode)   return 2;
+            return 1;
+        }
+
+        int digitValue (char c, bool hex) noexcept
+        {
+            if (c >= '0' && c <= '9')                   return c - '0';
+            if (hex && c >= 'a' && c <= 'f')            return c - 'a' + 10;
+            if (hex && c >= 'A' && c <= 'F')            return c - 'A' + 10;
+            return -1;
+        }
+
+        // The length of the reference that starts at p ('&'): one of XML's five named references or
+        // a character reference to a character other than NUL. 0 for anything else.
+        size_t referenceLength (const char* p, const char* end) noexcept
+        {
+            static constexpr std::string_view named[] { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" };
+            const auto left = (size_t) (end - p);
+
+            for (auto n : named)
+                if (left >= n.size() && std::memcmp (p, n.data(), n.size()) == 0)
+                    return n.size();
+
+            if (left < 4 || p[1] != '#')
+                return 0;
+
+            auto* q = p + 2;
+            const bool hex = *q == 'x';
+            q += hex ? 1 : 0;
+            juce::uint32 code = 0;
+            int digits = 0;
+
+            for (; q < end && *q != ';'; ++q)
+            {
+                const auto d = digitValue (*q, hex);
+
+                if (d < 0 || ++digits > 7)
+                    return 0;
+
+                code = code * (hex ? 16u : 10u) + (juce::uint32) d;
+            }
+
+            if (q == end || digits == 0 || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return 0;
+
+            return (size_t) (q + 1 - p);
+        }
+
+        // Checks of the text before anything is built: declarations of any kind ("<!" other than a
+        // comment: DOCTYPE, ENTITY, CDATA) and references that name no character are refused, and
+        // the start tags and '=' signs bound the number of elements and attributes.
+        bool prescan (const char* text, const char* end, size_t& tags, size_t& equals) noexcept
+        {
+            equals = (size_t) std::count (text, end, '=');
+            tags = 0;
+
+            for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr; ++p)
+            {
+                if (end - p < 2)
+                    continue;
+
+                if (p[1] == '!' && ! (end - p >= 4 && p[2] == '-' && p[3] == '-'))
+                    return false;
+
+                // Start tags: a '<' not opening an end tag, a comment or an instruction.
+                tags += (p[1] != '/' && p[1] != '!' && p[1] != '?') ? 1 : 0;
+            }
+
+            for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)))) != nullptr; ++p)
+                if (referenceLength (p, end) == 0)
+                    return false;
+
+            return true;
+        }
+
+        // The characters JUCE's XML parser takes as part of a name.
+        bool isNameChar (juce::juce_wchar c) noexcept
+        {
+            if (c < 128)
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                    || c == '_' || c == '-' || c == ':' || c == '.';
+
+            return c >= 160 && juce::CharacterFunctions::isLetterOrDigit (c);
+        }
+
+        bool isName (const char* start, const char* end)
+        {
+            juce::CharPointer_UTF8 p (start);
+
+            if (start == end)
+                return false;
+
+            while (p.getAddress() < end)
+                if (! isNameChar (p.getAndAdvance()))
+                    return false;
+
+            return p.getAddress() == end;
+        }
+
+        // The bytes a name is made of; which of them form a valid name is checked once per name.
+        bool isNameByte (char c) noexcept
+        {
+            const auto b = (juce::uint8) c;
+            return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')
+                || b == '_' || b == '-' || b == ':' || b == '.' || b >= 0x80;
+        }
+
+        bool isSpace (char c) noexcept  { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+        void appendUtf8 (std::string& out, juce::uint32 c)
+        {
+            char bytes[4];
+            const auto n = juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) c);
+            juce::CharPointer_UTF8 (bytes).write ((juce::juce_wchar) c);
+            out.append (bytes, n);
+        }
+
+        // Reads the text and builds the tree as it goes, without a parsed copy of the whole text in
+        // between: elements become ValueTrees and attributes string properties in file order, as
+        // JUCE's ValueTree::fromXml makes them. Text between elements is dropped as JUCE drops it.
+        // Strict where XML is: end tags must match, attributes need quotes and a space before them.
+        class TreeParser
+        {
+        public:
+            TreeParser (const char* text, const char* textEnd, int depth)
+                : p (text), end (textEnd), maxDepth (depth) {}
+
+            juce::ValueTree parseDocument (const juce::Identifier& rootType)
+            {
+                skipMisc();
+
+                if (p >= end || *p != '<')
+                    return {};
+
+                juce::ValueTree root;
+                parseElement (1, root);
+                skipMisc();
+
+                if (failed || p != end || root.getType() != rootType)
+                    return {};
+
+                return root;
+            }
+
+        private:
+            struct Name
+            {
+                std::string text;
+                juce::Identifier id;
+                bool base64 = false;   // "base64:" and a name: a binary value when it decodes
+                juce::Identifier binaryId;
+                size_t firstAttribute = 0;   // for an element type: where its attribute names start
+            };
+
+            struct CachedText
+            {
+                std::string key;
+                juce::var value;
+            };
+
+            const char* p;
+            const char* const end;
+            const int maxDepth;
+            bool failed = false;
+            size_t elements = 0, attributes = 0;
+            std::vector<std::unique_ptr<Name>> names;
+            size_t elementHint = 0;
+            std::array<juce::var, 1000> smallNumbers;
+            juce::var emptyText { juce::String() };
+            std::vector<CachedText> shortTexts = std::vector<CachedText> (16384);
+            std::string decoded;
+            juce::var longText;
+
+            bool skipSpace()
+            {
+                const auto* start = p;
+
+                while (p < end && isSpace (*p))
+                    ++p;
+
+                return p != start;
+            }
+
+            bool startsWith (const char* text, size_t length) const noexcept
+            {
+                return (size_t) (end - p) >= length && std::memcmp (p, text, length) == 0;
+            }
+
+            // Moves past the next `closing`; false when there is none.
+            bool skipPast (const char* closing, size_t length)
+            {
+                for (auto* q = p; (size_t) (end - q) >= length; ++q)
+                {
+                    q = static_cast<const char*> (std::memchr (q, closing[0], (size_t) (end - q)));
+
+                    if (q == nullptr || (size_t) (end - q) < length)
+                        return false;
+
+                    if (std::memcmp (q, closing, length) == 0)
+                    {
+                        p = q + length;
+                        return true;
+                    }
+                }
+
+                return false;
+            }
+
+            // Whitespace, comments and processing instructions (the XML declaration among them).
+            void skipMisc()
+            {
+                for (;;)
+                {
+                    skipSpace();
+
+                    if (startsWith ("<!--", 4))
+                    {
+                        p += 4;
+
+                        if (! skipPast ("-->", 3))
+                            failed = true;
+                    }
+                    else if (startsWith ("<?", 2))
+                    {
+                        p += 2;
+
+                        if (! skipPast ("?>", 2))
+                            failed = true;
+                    }
+                    else
+                    {
+                        return;
+                    }
+
+                    if (failed)
+                        return;
+                }
+            }
+
+            // The name at p, tried first at `hint`; afterwards hint is the position after it.
+            Name* scanName (size_t& hint)
+            {
+                const auto* start = p;
+
+                while (p < end && isNameByte (*p))
+                    ++p;
+
+                const auto length = (size_t) (p - start);
+
+                if (length == 0)
+                    return nullptr;
+
+                const auto matches = [&] (const Name& n) { return n.text.size() == length && std::memcmp (n.text.data(), start, length) == 0; };
+
+                if (hint < names.size() && matches (*names[hint]))
+                    return names[hint++].get();
+
+                for (size_t i = 0; i < names.size(); ++i)
+                {
+                    if (matches (*names[i]))
+                    {
+                        hint = i + 1;
+                        return names[i].get();
+                    }
+                }
+
+                if (! isName (start, p))
+                    return nullptr;
+
+                auto name = std::make_unique<Name>();
+                name->text.assign (start, length);
+                name->id = juce::Identifier (juce::String::fromUTF8 (start, (int) length));
+
+                if (name->text.rfind ("base64:", 0) == 0)
+                {
+                    if (length == 7)
+                        return nullptr;
+
+                    name->base64 = true;
+                    name->binaryId = juce::Identifier (juce::String::fromUTF8 (start + 7, (int) length - 7));
+                }
+
+                names.push_back (std::move (name));
+                hint = names.size();
+                return names.back().get();
+            }
+
+            // Parses the element at p into `tree` (the root) or, when `tree` is valid, into a new
+            // child of it. The element joins its parent once its attributes are set and before its
+            // children are added, so JUCE never walks a finished subtree to announce it.
+            void parseElement (int depth, juce::ValueTree& parent)
+            {
+                ++p;   // '<'
+                auto* type = scanName (elementHint);
+
+                if (type == nullptr || type->base64 || depth > maxDepth || ++elements > maxElements)
+                {
+                    failed = true;
+                    return;
+                }
+
+                juce::ValueTree tree (type->id);
+
+                // Elements of one type repeat one sequence of attribute names: each name found is
+                // followed by the one after it, and the sequence starts where the last one did.
+                auto attributeHint = type->firstAttribute;
+                bool first = true;
+
+                for (;;)
+                {
+                    const auto spaced = skipSpace();
+
+                    if (p >= end)
+                        break;
+
+                    if (*p == '/' || *p == '>')
+                    {
+                        const bool empty = *p == '/';
+
+                        if (empty && (end - p < 2 || p[1] != '>'))
+                            break;
+
+                        p += empty ? 2 : 1;
+
+                        if (parent.isValid())
+                            parent.appendChild (tree, nullptr);
+                        else
+                            parent = tree;
+
+                        if (! empty)
+                            parseContent (tree, *type, depth);
+
+                        return;
+                    }
+
+                    if (! spaced || ++attributes > maxAttributes || ! parseAttribute (tree, attributeHint))
+                        break;
+
+                    if (std::exchange (first, false))
+                        type->firstAttribute = attributeHint - 1;
+                }
+
+                failed = true;
+            }
+
+            void parseContent (juce::ValueTree& tree, const Name& type, int depth)
+            {
+                for (;;)
+                {
+                    // Text up to the next tag; its references were checked before parsing.
+                    const auto* lt = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)));
+
+                    if (lt == nullptr || end - lt < 2)
+                    {
+                        failed = true;
+                        return;
+                    }
+
+                    p = lt;
+
+                    if (p[1] == '/')
+                    {
+                        p += 2;
+                        const auto length = type.text.size();
+
+                        if ((size_t) (end - p) < length || std::memcmp (p, type.text.data(), length) != 0)
+                        {
+                            failed = true;
+                            return;
+                        }
+
+                        p += length;
+                        skipSpace();
+
+                        if (p >= end || *p != '>')
+                        {
+                            failed = true;
+                            return;
+                        }
+
+                        ++p;
+                        return;
+                    }
+
+                    if (p[1] == '!' || p[1] == '?')
+                    {
+                        const auto comment = startsWith ("<!--", 4);
+                        const auto instruction = p[1] == '?';
+                        p += comment ? 4 : 2;
+
+                        if (! (comment || instruction) || ! skipPast (comment ? "-->" : "?>", comment ? 3 : 2))
+                        {
+                            failed = true;
+                            return;
+                        }
+
+                        continue;
+                    }
+
+                    if (copyKnownLeaf (tree, depth + 1))
+                    {
+                        if (failed)
+                            return;
+
+                        continue;
+                    }
+
+                    const auto* start = p;
+                    parseElement (depth + 1, tree);
+
+                    if (failed)
+                        return;
+
+                    rememberLeaf (tree, start);
+                }
+            }
+
+            // A document repeats its controls: every slot of every model starts with the same
+            // modes. An empty element whose text equals one read before is a copy of that one's tree.
+            std::unordered_map<std::string_view, juce::ValueTree> knownLeaves;
+
+            bool copyKnownLeaf (juce::ValueTree& parent, int depth)
+            {
+                const auto* gt = static_cast<const char*> (std::memchr (p, '>', (size_t) (end - p)));
+
+                if (gt == nullptr || gt[-1] != '/')
+                    return false;
+
+                const auto known = knownLeaves.find (std::string_view (p, (size_t) (gt + 1 - p)));
+
+                if (known == knownLeaves.end())
+                    return false;
+
+                attributes += (size_t) known->second.getNumProperties();
+
+                if (depth > maxDepth || ++elements > maxElements || attributes > maxAttributes)
+                {
+                    failed = true;
+                    return true;
+                }
+
+                parent.appendChild (known->second.createCopy(), nullptr);
+                p = gt + 1;
+                return true;
+            }
+
+            // Remembers the element just read from `start` when it is empty and ends at its first '>'.
+            void rememberLeaf (const juce::ValueTree& parent, const char* start)
+            {
+                if (p - start < 2 || p[-2] != '/' || std::memchr (start, '>', (size_t) (p - start)) != p - 1)
+                    return;
+
+                const auto leaf = parent.getChild (parent.getNumChildren() - 1);
+
+                if (leaf.getNumChildren() == 0)
+                    knownLeaves.emplace (std::string_view (start, (size_t) (p - start)), leaf);
+            }
+
+            bool parseAttribute (juce::ValueTree& tree, size_t& hint)
+            {
+                const auto* name = scanName (hint);
+
+                if (name == nullptr)
+                    return false;
+
+                skipSpace();
+
+                if (p >= end || *p != '=')
+                    return false;
+
+                ++p;
+                skipSpace();
+
+                if (p >= end || (*p != '"' && *p != '\''))
+                    return false;
+
+                const auto quote = *p++;
+                const auto* start = p;
+                bool hasReferences = false;
+
+                for (;; ++p)
+                {
+                    if (p >= end || *p == '<')
+                        return false;
+
+                    if (*p == quote)
+                        break;
+
+                    hasReferences = hasReferences || *p == '&';
+                }
+
+                const auto* valueEnd = p++;
+
+                if (hasReferences)
+                {
+                    if (! decode (start, valueEnd))
+                        return false;
+
+                    start = decoded.data();
+                    valueEnd = start + decoded.size();
+                }
+
+                const auto count = tree.getNumProperties();
+
+                // Binary values come back as JUCE writes them: the name marked "base64:", the value encoded.
+                juce::MemoryBlock block;
+
+                if (name->base64 && block.fromBase64Encoding (juce::String::fromUTF8 (start, (int) (valueEnd - start))))
+                    tree.setProperty (name->binaryId, juce::var (block), nullptr);
+                else
+                    tree.setProperty (name->id, stringFor (start, (size_t) (valueEnd - start)), nullptr);
+
+                // A name given twice is not XML.
+                return tree.getNumProperties() > count;
+            }
+
+            // Replaces the references of a value by their characters.
+            bool decode (const char* start, const char* valueEnd)
+            {
+                decoded.clear();
+
+                for (auto* q = start; q < valueEnd;)
+                {
+                    if (*q != '&')
+                    {
+                        decoded.push_back (*q++);
+                        continue;
+                    }
+
+                    const auto length = referenceLength (q, valueEnd);
+
+                    if (length == 0)
+                        return false;
+
+                    switch (q[1])
+                    {
+                        case 'a':  decoded.push_back (q[2] == 'm' ? '&' : '\''); break;
+                        case 'l':  decoded.push_back ('<'); break;
+                        case 'g':  decoded.push_back ('>'); break;
+                        case 'q':  decoded.push_back ('"'); break;
+                        default:
+                        {
+                            const bool hex = q[2] == 'x';
+                            juce::uint32 code = 0;
+
+                            for (auto* d = q + (hex ? 3 : 2); *d != ';'; ++d)
+                                code = code * (hex ? 16u : 10u) + (juce::uint32) digitValue (*d, hex);
+
+                            appendUtf8 (decoded, code);
+                            break;
+                        }
+                    }
+
+                    q += length;
+                }
+
+                return true;
+            }
+
+            const juce::var& stringFor (const char* text, size_t length)
+            {
+                if (length == 0)
+                    return emptyText;
+
+                // Decimal numbers 0..999 written the usual way, the bulk of a document's values.
+                if (length <= 3 && ! (text[0] == '0' && length > 1))
+                {
+                    int v = 0;
+                    size_t n = 0;
+
+                    while (n < length && text[n] >= '0' && text[n] <= '9')
+                        v = v * 10 + (text[n++] - '0');
+
+                    if (n == length)
+                    {
+                        auto& s = smallNumbers[(size_t) v];
+
+                        if (s.isVoid())
+                            s = juce::String (v);
+
+                        return s;
+                    }
+                }
+
+                const auto make = [&] { return juce::var (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length))); };
+
+                if (length > 32)
+                {
+                    longText = make();
+                    return longText;
+                }
+
+                // Other short texts (kinds, action kinds, names) through a small cache, so equal
+                // values share one string.
+                juce::uint32 hash = 2166136261u;
+
+                for (size_t i = 0; i < length; ++i)
+                    hash = (hash ^ (juce::uint8) text[i]) * 16777619u;
+
+                auto& entry = shortTexts[(hash ^ (hash >> 12)) & (shortTexts.size() - 1)];
+
+                if (entry.key.size() != length || std::memcmp (entry.key.data(), text, length) != 0)
+                {
+                    entry.key.assign (text, length);
+                    entry.value = make();
+                }
+
+                return entry.value;
+            }
+        };
+
+        juce::ValueTree parseUtf8 (const char* text, size_t size, const juce::Identifier& rootType)
+        {
+            if (size >= 3 && std::memcmp (text, "\xEF\xBB\xBF", 3) == 0)
+            {
+                text += 3;
+                size -= 3;
+            }
+
+            // The text ends at its first NUL, as a JUCE string does.
+            if (auto* nul = std::memchr (text, 0, size))
+                size = (size_t) (static_cast<const char*> (nul) - text);
+
+            size_t tags = 0, equals = 0;
+
+            if (size == 0 || ! prescan (text, text + size, tags, equals)
+                 || tags > maxElements || equals > maxAttributes)
+                return {};
+
+            return TreeParser (text, text + size, depthOfDocument (rootType)).parseDocument (rootType);
+        }
+    }
+
+    juce::ValueTree parse (const char* text, size_t size, const juce::Identifier& rootType)
+    {
+        if (text == nullptr || size == 0 || (juce::int64) size > maxTextBytes)
+            return {};
+
+        // UTF-16 text (marked by its byte-order mark) is converted first, as JUCE reads such files.
+        const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+
+        if (size >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE)))
+        {
+            const auto converted = juce::String::createStringFromData (text, (int) size);
+            juce::MemoryBlock utf8 (converted.toRawUTF8(), converted.getNumBytesAsUTF8());
+            return parseUtf8 (static_cast<const char*> (utf8.getData()), utf8.getSize(), rootType);
+        }
+
+        return parseUtf8 (text, size, rootType);
+    }
+
+    juce::ValueTree readFile (const juce::File& file, const juce::Identifier& rootType)
+    {
+        juce::MemoryBlock bytes;
+
+        if (Platform::readRegularFile (file, maxTextBytes, bytes) != Platform::FileRead::ok)
+            return {};
+
+        return parse (static_cast<const char*> (bytes.getData()), bytes.getSize(), rootType);
+    }
+}

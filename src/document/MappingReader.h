@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The reader of mapping files and of the stored user default. Both come from outside the program:
+// whatever the input, the reader ends in bounded time and memory and either gives the document's
+// tree or refuses the input as a whole.
+namespace NsTaldo::MappingReader
+{
+    // Bounds well above the largest real document (about 19 MB of text, 98,000 elements and
+    // 1.3 million attributes).
+    inline constexpr juce::int64 maxTextBytes = 64 * 1024 * 1024;
+    inline constexpr size_t maxElements = 400'000;
+    inline constexpr size_t maxAttributes = 4'000'000;
+
+    // Builds the tree of XML text whose root element is rootType, with every attribute as a string
+    // property in file order, as JUCE's ValueTree::fromXml does. Gives an invalid tree for text that
+    // is not well-formed XML, has a DOCTYPE, an entity of its own or a CDATA section, a reference to
+    // no character, another root, nesting deeper than a document of that root has, or more elements
+    // or attributes than the bounds.
+    juce::ValueTree parse (const char* text, size_t size, const juce::Identifier& rootType);
+
+    // Reads a mapping file in one block and parses it; anything but a regular file of at most
+    // maxTextBytes is refused.
+    juce::ValueTree readFile (const juce::File& file, const juce::Identifier& rootType);
+}

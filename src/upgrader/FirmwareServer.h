@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+// Where the upgrader finds the maker's firmware server, which addresses it will talk to, and one
+// request to that server with every address it is sent to checked.
+namespace quorlax
+{
+    // The firmware server's base address (the shipped program setting "firmwareServer"), always
+    // ending in "/"; empty when none is set or the one set is not allowed (isAllowedServerAddress).
+    juce::String firmwareServerBase();
+
+    // Replaces the setting while the program runs (tests point it at their own server); an empty
+    // text goes back to the shipped one.
+    void setFirmwareServerBase (const juce::String& base);
+
+    // Bounds of every exchange with the firmware server. Tests shorten them.
+    struct ServerLimits
+    {
+        int connectTimeoutMs = 2000;          // per connection, as the server check makes it
+        int maxRedirects = 5;
+        int catalogueTimeLimitMs = 20000;     // the whole catalogue read
+        juce::int64 catalogueMaxBytes = 1 << 20;
+        int downloadTimeLimitMs = 180000;     // one firmware download, from request to last byte
+    };
+
+    ServerLimits& serverLimits();
+
+    // The upgrader talks only to HTTPS servers, or to plain HTTP on this machine's loopback address
+    // (127.0.0.1, ::1, localhost). Addresses with a user name, blanks or control characters are refused.
+    bool isAllowedServerAddress (const juce::String& address);
+
+    // One GET request to the firmware server. Redirects are followed here, not by the network
+    // layer, so that every address on the way passes isAllowedServerAddress. cancel() may be called
+    // from any thread and ends a connection or read in progress.
+    class ServerRequest final
+    {
+    public:
+        ServerRequest (const juce::String& address, int connectTimeoutMs, int maxRedirects);
+        ~ServerRequest();
+
+        // Connects and reads the answer's header, giving up at the deadline (a
+        // juce::Time::getMillisecondCounterHiRes value). False when nothing answered, an address
+        // was refused, there were too many redirects, or the request was cancelled or late.
+        bool open (double deadlineMs);
+
+        // The answer's HTTP status code (0 before an answer).
+        int statusCode() const noexcept { return status; }
+
+        // The answer's declared body length, -1 when unknown.
+        juce::int64 declaredLength() const;
+
+        // Reads the body into out, at most maxBytes, giving up at the deadline (a
+        // juce::Time::getMillisecondCounterHiRes value). False when the body was cut short, longer
+        // than maxBytes, late, unwritable or cancelled.
+        bool readBody (juce::OutputStream& out, juce::int64 maxBytes, double deadlineMs);
+
+        void cancel();
+        bool isCancelled() const noexcept { return cancelled.load(); }
+
+    private:
+        bool connectTo (const juce::String& address);
+
+        juce::String address;
+        const int connectTimeoutMs;
+        const int maxRedirects;
+        int status = 0;
+        std::atomic<bool> cancelled { false };
+        juce::CriticalSection streamLock;
+        std::unique_ptr<juce::WebInputStream> stream;
+
+        JUCE_DECLARE_NON_COPYABLE (ServerRequest)
+    };
+}

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include "document/DocumentConstants.h"
+#include "document/HostState.h"
+#include "document/MappingDocument.h"
+#include "document/MappingFiles.h"
+#include "document/MappingReader.h"
+#include "document/TreeXmlWriter.h"
+#include "support/DocumentFixtures.h"
+#include "support/TempFolder.h"
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+// The mapping reader against JUCE's XML reader on real files, and against hostile input: the
+// reader builds exactly the tree JUCE's reader builds, and refuses what no mapping file holds.
+
+using namespace NsTaldo;
+namespace ids = NsTaldo::DocIds;
+
+namespace
+{
+    // JUCE's reader, as the program read mapping files and the user default before: text cut off
+    // before its last '>' refused, then XmlDocument and ValueTree::fromXml.
+    juce::ValueTree readWithJuce (const juce::String& text, const juce::Identifier& rootType)
+    {
+        if (! text.trimEnd().endsWithChar ('>'))
+            return {};
+
+        const auto xml = juce::XmlDocument::parse (text);
+
+        if (xml == nullptr || ! xml->hasTagName (rootType.toString()))
+            return {};
+
+        return juce::ValueTree::fromXml (*xml);
+    }
+
+    juce::String varKind (const juce::var& v)
+    {
+        if (v.isString())      return "string";
+        if (v.isBinaryData())  return "binary";
+        if (v.isInt())         return "int";
+        return "other";
+    }
+
+    // The first difference of two trees in type, property names and order, value types and values,
+    // and children; empty when they are identical.
+    juce::String firstDifference (const juce::ValueTree& a, const juce::ValueTree& b, const juce::String& path = "/")
+    {
+        const auto here = path + a.getType().toString();
+
+        if (a.getType() != b.getType())
+            return here + ": type " + b.getType().toString();
+
+        if (a.getNumProperties() != b.getNumProperties())
+            return here + ": " + juce::String (a.getNumProperties()) + " properties against " + juce::String (b.getNumProperties());
+
+        for (int i = 0; i < a.getNumProperties(); ++i)
+        {
+            const auto name = a.getPropertyName (i);
+
+            if (name != b.getPropertyName (i))
+                return here + ": property " + juce::String (i) + " is " + name.toString() + " against " + b.getPropertyName (i).toString();
+
+            const auto& va = a.getProperty (name);
+            const auto& vb = b.getProperty (name);
+
+            if (varKind (va) != varKind (vb) || ! va.equalsWithSameType (vb))
+                return here + "@" + name.toString() + ": " + varKind (va) + " \"" + va.toString() + "\" against "
+                       + varKind (vb) + " \"" + vb.toString() + "\"";
+        }
+
+        if (a.getNumChildren() != b.getNumChildren())
+            return here + ": " + juce::String (a.getNumChildren()) + " children against " + juce::String (b.getNumChildren());
+
+        for (int i = 0; i < a.getNumChildren(); ++i)
+        {
+            const auto d = firstDifference (a.getChild (i), b.getChild (i), here + "[" + juce::String (i) + "]/");
+
+            if (d.isNotEmpty())
+                return d;
+        }
+
+        return {};
+    }
+
+    // The factory document with the kinds of edits a user makes: every action kind, names with
+    // characters that XML escapes, non-ASCII names, numbers of several types and a binary value.
+    juce::ValueTree editedDocument()
+    {
+        auto tree = MappingDocument().tree;
+        auto mode = tree.getChild (0).getChild (1).getChild (4);
+        tree.getChild (0).getChild (1).setProperty (ids::current, 5, nullptr);
+
+        const std::vector<std::pair<int, std::vector<std::pair<juce::Identifier, juce::var>>>> edits = {
+            { 40, { { ids::valueType, "hotkey" }, { ids::ctrl, 1 }, { ids::shift, true }, { ids::key, 65 }, { ids::keyName, "A" }, { ids::name, "Vol & <Pan> \"q\" 'a'" } } },
+            { 41, { { ids::valueType, "midi" }, { ids::type, "cc" }, { ids::chan, 16 }, { ids::val1, -3 }, { ids::val2, 1.5 }, { ids::name, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\x9b")) } } },
+            { 42, { { ids::valueType, "func" }, { ids::value, 123456789 }, { ids::name, "tab\there\nline\r\nend" } } },
+            { 43, { { ids::valueType, "mouse" }, { ids::diyNameQ, juce::var (juce::MemoryBlock ("\x01\x02\xff", 3)) } } },
+            { 44, { { ids::valueType, "null" }, { ids::name, "   spaces   " }, { "extra", "=;/?!#%*" } } },
+        };
+
+        for (const auto& [id, properties] : edits)
+            for (const auto& [name, value] : properties)
+                mode.getChild (id - 1).setProperty (name, value, nullptr);
+
+        return tree;
+    }
+
+    juce::String singleLine (const juce::ValueTree& tree)
+    {
+        return TreeXmlWriter::toString (tree, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+}
+
+class MappingReaderTest : public PlexaTest::EditorValuesTest
+{
+protected:
+    PlexaTest::TempFolder folder;
+
+    juce::File writeText (const juce::String& name, const juce::String& text)
+    {
+        auto f = folder.file (name);
+        f.replaceWithText (text, false, false, nullptr);
+        return f;
+    }
+
+    juce::File writeBytes (const juce::String& name, const std::string& bytes)
+    {
+        auto f = folder.file (name);
+        f.replaceWithData (bytes.data(), bytes.size());
+        return f;
+    }
+
+    void expectSameTreeAsJuce (const juce::File& file, const juce::Identifier& rootType)
+    {
+        const auto expected = readWithJuce (file.loadFileAsString(), rootType);
+        ASSERT_TRUE (expected.isValid());
+        const auto actual = MappingReader::readFile (file, rootType);
+        ASSERT_TRUE (actual.isValid());
+        EXPECT_EQ (firstDifference (expected, actual), "");
+    }
+};
+
+TEST_F (MappingReaderTest, RealFilesGiveTheTreeOfJucesReader)
+{
+    HostState hs (editedDocument());
+    hs.state.getChild (0).setProperty (ids::current, 2, nullptr);
+
+    // The whole edited document and one of its DAWs, as the program saves them.
+    const auto whole = folder.file ("edited.plexa");
+    ASSERT_TRUE (saveMappingFile (hs, whole, false).wasOk());
+    const auto single = folder.file ("live.taldom-daw");
+    ASSERT_TRUE (saveMappingFile (hs, single, true).wasOk());
+
+    struct Case { const char* what; juce::File file; juce::Identifier root; };
+    const Case cases[] = {
+        { "edited whole document", whole, ids::store },
+        { "single DAW", single, ids::mode },
+        { "odd ver values", writeText ("ver.plexa", "<store ver=\"\" current=\"1\"><model id=\"1\" ver=\"0.19\"/><model ver=\"1e3\"/><model ver=\"abc &amp; 9\"/></store>"), ids::store },
+        { "by hand: single quotes, comments, declaration, CR LF, spaces around '='",
+          writeBytes ("hand.taldom-daw", "\xef\xbb\xbf<?xml version='1.0' standalone='yes'?>\r\n<!-- mine -->\r\n<mode id = '3' mode='pt'>\r\n  <ctl id='1' name='a&#x41;&#66;&quot;&apos;'/>\r\n  text is dropped\r\n</mode >\r\n<!-- end -->\r\n"), ids::mode },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        expectSameTreeAsJuce (c.file, c.root);
+    }
+
+    // The user default: one line without a declaration, from the text of the settings file.
+    const auto text = singleLine (hs.state);
+    const auto expected = readWithJuce (text, ids::store);
+    const auto actual = MappingReader::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), ids::store);
+    EXPECT_EQ (firstDifference (expected, actual), "");
+}
+
+TEST_F (MappingReaderTest, TheFactoryDocumentGivesTheTreeOfJucesReader)
+{
+    HostState hs (MappingDocument().tree);
+    const auto file = folder.file ("factory.plexa");
+    ASSERT_TRUE (saveMappingFile (hs, file, false).wasOk());
+    expectSameTreeAsJuce (file, ids::store);
+}
+
+TEST_F (MappingReaderTest, NonXmlAndForeignInputIsRefused)
+{
+    const char* const wholeCases[] = {
+        "",
+        "store current=1",
+        "<store current=\"1\" ver",                           // cut off
+        "<store current=\"1\"><model id=\"1\">",              // cut off after a tag
+        "<model id=\"1\"/>",                                  // another root
+        "<store/><store/>",
+        "<store/>trailing",
+        "<store></model>",
+        "<store a=\"1\" a=\"2\"/>",                           // a name twice
+        "<store a=1/>",
+        "<store a=\"1\"b=\"2\"/>",
+        "<store a=\"<\"/>",
+        "<store a=\"&e;\"/>",                                 // an entity the file would define
+        "<store a=\"&AMP;\"/>",
+        "<store a=\"&amp\"/>",
+        "<store a=\"&#0;\"/>",                                // references to no character
+        "<store a=\"&#x110000;\"/>",
+        "<store a=\"&#xD800;\"/>",
+        "<store a=\"&#;\"/>",
+        "<store a=\"&#x41\"/>",
+        "<store a=\"&#12345678;\"/>",
+        "<store><![CDATA[x]]></store>",
+        "<!DOCTYPE store><store/>",
+        "<!DOCTYPE store [<!ENTITY a \"&b;&b;&b;&b;&b;\">]><store name=\"&a;\"/>",
+        "<store><!ENTITY a \"x\"></store>",
+        "<store><!-- open </store>",
+        "<store \xe2\x82\xac=\"1\"/>",                        // a name JUCE does not take
+        "<base64:/>",
+        "<store base64:=\"AA==\"/>",
+        "<store><model><slot><mode><ctl><x/></ctl></mode></slot></model></store>",   // deeper than a document
+    };
+
+    for (const auto* text : wholeCases)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (MappingReader::parse (text, std::strlen (text), ids::store).isValid());
+    }
+
+    const char* const singleCases[] = {
+        "<mode id=\"1\"><ctl id=\"1\"><x/></ctl></mode>",
+        "<store/>",
+    };
+
+    for (const auto* text : singleCases)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (MappingReader::parse (text, std::strlen (text), ids::mode).isValid());
+    }
+
+    // What a document may hold: five levels, a BOM, UTF-16 as JUCE reads it, text up to a NUL.
+    const char* deepest = "<store><model><slot><mode><ctl/></mode></slot></model></store>";
+    EXPECT_TRUE (MappingReader::parse (deepest, std::strlen (deepest), ids::store).isValid());
+
+    // A processing instruction among the children (on which JUCE's reader never returns).
+    const char* instruction = "<mode id=\"4\"><?pi x?><ctl id=\"1\"/></mode>";
+    EXPECT_EQ (MappingReader::parse (instruction, std::strlen (instruction), ids::mode).getNumChildren(), 1);
+
+    const std::string withNul ("<mode id=\"2\"/>\0<garbage", 23);
+    const auto afterNul = MappingReader::parse (withNul.data(), withNul.size(), ids::mode);
+    EXPECT_EQ (afterNul[ids::id].toString(), "2");
+
+    juce::MemoryOutputStream utf16;
+    utf16.writeText (juce::String (juce::CharPointer_UTF8 ("<mode id=\"7\" mode=\"x\xc3\xa9\"/>")), true, true, nullptr);
+    const auto fromUtf16 = MappingReader::parse (static_cast<const char*> (utf16.getData()), utf16.getDataSize(), ids::mode);
+    EXPECT_EQ (fromUtf16[ids::mode].toString(), juce::String (juce::CharPointer_UTF8 ("x\xc3\xa9")));
+}
+
+TEST_F (MappingReaderTest, HostileFilesAreRefusedQuicklyAndChangeNothing)
+{
+    HostState hs (PlexaTest::skeletonDocument());
+    const auto before = hs.state;
+    const auto copy = hs.state.createCopy();
+    currentSlotNumber = 2;
+
+    std::vector<std::pair<juce::String, juce::File>> files;
+
+    // The entity expansion that never ends in JUCE's reader.
+    files.push_back ({ "entities", writeText ("laughs.plexa", "<!DOCTYPE store [<!ENTITY a \"&b;&b;&b;&b;&b;\">]><store name=\"&a;\"/>") });
+
+    // 30,000 levels (a stack overflow in a recursive reader).
+    {
+        std::string deep;
+        for (int i = 0; i < 30000; ++i) deep += "<model>";
+        for (int i = 0; i < 30000; ++i) deep += "</model>";
+        files.push_back ({ "deep", writeBytes ("deep.plexa", "<store>" + deep + "</store>") });
+    }
+
+    // More elements, or more attributes, than any document has.
+    {
+        std::string many = "<store>";
+        for (size_t i = 0; i <= MappingReader::maxElements; ++i) many += "<a/>";
+        files.push_back ({ "elements", writeBytes ("elements.plexa", many + "</store>") });
+
+        std::string equals = "<store><!--" + std::string (MappingReader::maxAttributes + 1, '=') + "--></store>";
+        files.push_back ({ "attributes", writeBytes ("attributes.plexa", equals) });
+    }
+
+    // A file above the size bound (sparse, so nothing is written but its length).
+    {
+        auto big = folder.file ("big.plexa");
+        juce::FileOutputStream out (big);
+        out.write ("<store/>", 8);
+        out.setPosition (MappingReader::maxTextBytes);
+        out.write (" ", 1);
+        files.push_back ({ "too large", big });
+    }
+
+    files.push_back ({ "folder", folder.get() });
+
+   #if ! JUCE_WINDOWS
+    // Endless devices behind a link, and a pipe with no writer (open would wait for one).
+    for (const char* device : { "/dev/zero", "/dev/urandom" })
+    {
+        const auto link = folder.file (juce::String ("link-") + juce::File (device).getFileName() + ".plexa");
+        ASSERT_EQ (symlink (device, link.getFullPathName().toRawUTF8()), 0);
+        files.push_back ({ device, link });
+    }
+
+    const auto fifo = folder.file ("pipe.plexa");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    files.push_back ({ "fifo", fifo });
+   #endif
+
+    for (const auto& [what, file] : files)
+    {
+        SCOPED_TRACE (what);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        for (bool singleDaw : { false, true })
+            EXPECT_EQ (loadMappingFile (hs, file, singleDaw).getErrorMessage(), "Could not load mapping data!");
+
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+        EXPECT_EQ (hs.state, before);
+        EXPECT_TRUE (hs.state.isEquivalentTo (copy));
+        EXPECT_EQ (currentSlotNumber, 2);
+        EXPECT_EQ (slotChanged, (SlotBools { false, false, false }));
+    }
+}
+
+#if ! JUCE_WINDOWS
+TEST_F (MappingReaderTest, SavingOverAFileKeepsItsMode)
+{
+    HostState hs (PlexaTest::skeletonDocument());
+    const auto file = folder.file ("private.plexa");
+    ASSERT_TRUE (saveMappingFile (hs, file, false).wasOk());
+
+    for (mode_t mode : { (mode_t) 0600, (mode_t) 0640 })
+    {
+        SCOPED_TRACE (mode);
+        ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+        ASSERT_TRUE (saveMappingFile (hs, file, false).wasOk());
+
+        struct stat info {};
+        ASSERT_EQ (stat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, mode);
+    }
+}
+#endif

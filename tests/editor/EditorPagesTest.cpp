@@ -1,0 +1,295 @@
+#include "EditorFixture.h"
+
+#include "document/DocumentConstants.h"
+#include "document/DocumentIds.h"
+#include "document/EditorValues.h"
+#include "editor/ButtonSection.h"
+#include "editor/EditorState.h"
+#include "editor/HotkeyPage.h"
+#include "editor/MidiValueNames.h"
+
+namespace
+{
+    namespace ids = NsTaldo::DocIds;
+    using EditorMidiPage = PlexaTest::EditorWindowTest;
+    using EditorHotkeyPage = PlexaTest::EditorWindowTest;
+
+    constexpr int firstKnob = 0xA3;
+
+    // Selects a control as a click on its button does.
+    NsTaldo::MappableButton* select (NsTaldo::MainComp& editor, int controlId)
+    {
+        NsTaldo::MappableButton* button = nullptr;
+        if (controlId >= 33 && controlId <= 152)
+            button = editor.funcSection.buttonSection->buttons[(size_t) controlId - 33].get();
+        else
+            for (auto* child : editor.mixerSection.getChildren())
+                if (auto* b = dynamic_cast<NsTaldo::MappableButton*> (child))
+                    if (b->buttonKind == NsTaldo::MappableButton::unitControlKind && b->controlId == controlId)
+                        button = b;
+        if (button != nullptr)
+            editor.buttonClicked (button);
+        return button;
+    }
+
+    void choose (juce::ComboBox& chooser, int index)
+    {
+        chooser.setSelectedItemIndex (index, juce::sendNotificationSync);
+    }
+
+    juce::StringArray items (juce::ComboBox& chooser)
+    {
+        juce::StringArray texts;
+        for (int i = 0; i < chooser.getNumItems(); ++i)
+            texts.add (chooser.getItemText (i));
+        return texts;
+    }
+}
+
+TEST (MidiValueNames, NotesControllersAndOptionRows)
+{
+    EXPECT_EQ (NsTaldo::midiNoteNames()[0], " C-1");
+    EXPECT_EQ (NsTaldo::midiNoteNames()[1], "C#-1");
+    EXPECT_EQ (NsTaldo::midiNoteNames()[60], " C4");
+    EXPECT_EQ (NsTaldo::midiNoteNames()[127], " G9");
+    EXPECT_EQ (NsTaldo::controllerNumberNames()[7], "Volume*(GM)");
+    EXPECT_EQ (NsTaldo::controllerNumberNames()[3], "--");
+    EXPECT_EQ (NsTaldo::indexInOptionRow (3, 2), 1);   // pitch bend on a knob
+    EXPECT_EQ (NsTaldo::indexInOptionRow (0, 2), -1);  // no note on a knob
+    EXPECT_EQ (NsTaldo::indexInOptionRow (2, 4), 2);
+    EXPECT_EQ (NsTaldo::indexInOptionRow (1, 9), -1);
+    EXPECT_EQ (NsTaldo::valueNumberText (3, 0x48), "#840");
+}
+
+TEST_F (EditorMidiPage, AButtonGetsAControllerMessageOnceTypeChannelAndValueAreChosen_RealWindow)
+{
+    setSlotDaws (2, 2, 2);   // Cubase
+    auto& page = editor().midiPage;
+    select (editor(), 40);
+    EXPECT_EQ (items (page.typeCombo), juce::StringArray ("Note", "CC", "Program Change", "Pitch Bend"));
+
+    NsTaldo::slotChanged = { false, false, false };
+    choose (page.typeCombo, 1);
+    choose (page.channelCombo, 1);
+    choose (page.valueCombo, 7);
+
+    const auto ctl = control (40);
+    EXPECT_EQ (ctl[ids::valueType].toString(), "midi");
+    EXPECT_EQ (ctl[ids::type].toString(), "cc");
+    EXPECT_EQ ((int) ctl[ids::chan], 2);
+    EXPECT_EQ ((int) ctl[ids::value], 7);
+    EXPECT_EQ (ctl[ids::name].toString(), "CC 7");
+    EXPECT_TRUE (NsTaldo::slotChanged[0]);
+    EXPECT_TRUE (page.valueCombo.isEnabled());
+
+    // A pitch bend shows value 0, greyed out.
+    choose (page.typeCombo, 3);
+    EXPECT_EQ (page.valueCombo.getSelectedItemIndex(), 0);
+    EXPECT_FALSE (page.valueCombo.isEnabled());
+
+    choose (page.typeCombo, 1);
+    editor().generalTabs.setCurrentTabIndex (1);
+    editor().detailTabs.setCurrentTabIndex (editor().detailTabs.getNumTabs() - 1);
+    pump();
+    saveScreenshot ("editor-midi-page");
+}
+
+TEST_F (EditorMidiPage, AKnobOffersControllerAndPitchBendAndItsNameEditUsesItsOwnRow_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    auto& page = editor().midiPage;
+    select (editor(), firstKnob);
+    EXPECT_EQ (items (page.typeCombo), juce::StringArray ("CC", "Pitch Bend"));
+    EXPECT_TRUE (page.rotationCombo.isVisible());
+    EXPECT_FALSE (page.nameLabel.isVisible());
+
+    choose (page.typeCombo, 0);
+    choose (page.channelCombo, 0);
+    choose (page.valueCombo, 10);
+    EXPECT_EQ (control (firstKnob)[ids::type].toString(), "cc");
+
+    // A name written while the choosers are set keeps the knob's own type (CC, not a note).
+    page.nameLabel.setText ("Pan", juce::sendNotificationSync);
+    EXPECT_EQ (control (firstKnob)[ids::type].toString(), "cc");
+    EXPECT_EQ ((int) control (firstKnob)[ids::value], 10);
+}
+
+TEST_F (EditorMidiPage, ProToolsButtonsTakeHuiFunctionsAndPairs_RealWindow)
+{
+    setSlotDaws (3, 3, 3);
+    auto& page = editor().midiPage;
+    select (editor(), 40);
+
+    choose (page.typeCombo, 2);   // "Play"
+    auto ctl = control (40);
+    EXPECT_EQ (ctl[ids::valueType].toString(), "hui");
+    EXPECT_EQ ((int) ctl[ids::val1], 14);
+    EXPECT_EQ ((int) ctl[ids::val2], 0x44);
+    EXPECT_EQ ((int) ctl[ids::value], 2);
+    EXPECT_EQ (ctl[ids::name].toString(), "Play");
+    EXPECT_EQ (page.channelCombo.getText(), "0x0E");
+    EXPECT_EQ (page.valueCombo.getText(), "0x44");
+
+    // A pair no switch uses is "(custom)", whichever chooser was set last.
+    choose (page.channelCombo, 3);
+    choose (page.valueCombo, 10);   // 0x48
+    ctl = control (40);
+    EXPECT_EQ ((int) ctl[ids::value], 113);
+    EXPECT_EQ ((int) ctl[ids::val1], 3);
+    EXPECT_EQ ((int) ctl[ids::val2], 0x48);
+    EXPECT_EQ (page.typeCombo.getSelectedItemIndex(), 113);
+}
+
+TEST_F (EditorMidiPage, TiedButtonsCopyTheMappingOnlyInsideTheProgrammableRange_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    auto& page = editor().midiPage;
+
+    control (40).setProperty (ids::lockBy, 40, nullptr);
+    select (editor(), 40);
+    choose (page.typeCombo, 0);
+    choose (page.channelCombo, 4);
+    choose (page.valueCombo, 60);
+    for (int tied : { 64, 88, 112, 136 })
+    {
+        SCOPED_TRACE (tied);
+        EXPECT_EQ (control (tied)[ids::valueType].toString(), "midi");
+        EXPECT_EQ ((int) control (tied)[ids::value], 60);
+        EXPECT_EQ ((int) control (tied)[ids::chan], 5);
+    }
+    EXPECT_NE ((int) control (41)[ids::value], 60);
+
+    // A knob tied to itself (only possible from a file) ties nothing.
+    const auto before = control (firstKnob + 24).createCopy();
+    control (firstKnob).setProperty (ids::lockBy, firstKnob, nullptr);
+    select (editor(), firstKnob);
+    choose (page.typeCombo, 0);
+    choose (page.channelCombo, 0);
+    choose (page.valueCombo, 3);
+    EXPECT_TRUE (control (firstKnob + 24).isEquivalentTo (before));
+}
+
+namespace
+{
+    // Answers the key entry window with a key press (or wheel step) and OK.
+    void pressInKeyWindow (ScriptedPrompts& prompts, std::function<void (NsTaldo::KeyEntryWindow&)> capture)
+    {
+        prompts.answerWith ([capture] (juce::Component& c)
+        {
+            auto& window = dynamic_cast<NsTaldo::KeyEntryWindow&> (c);
+            EXPECT_EQ (window.getName(), "New Hotkey");
+            capture (window);
+            window.buttonClicked (window.findButton ("OK"));
+            return 1;
+        });
+    }
+}
+
+TEST_F (EditorHotkeyPage, CapturedKeysAreStoredAsHidUsages_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    auto& page = editor().hotkeyPage;
+
+    const struct
+    {
+        juce::KeyPress key;
+        bool ctrl, shift;
+        int usage;
+        const char* keyName;
+        const char* line;
+    } cases[] = {
+        { juce::KeyPress ('A', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0), true, true, 4, "A", "CTRL+SHIFT+A" },
+        { juce::KeyPress (juce::KeyPress::F5Key), false, false, 62, "F5", "F5" },
+        { juce::KeyPress ('!', juce::ModifierKeys::shiftModifier, '!'), false, true, 30, "1", "SHIFT+1" },   // Linux's Shift+1
+        { juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 'q'), true, false, 20, "Q", "CTRL+Q" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.keyName);
+        select (editor(), 50);
+        NsTaldo::slotChanged = { false, false, false };
+        pressInKeyWindow (prompts, [&c] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (c.key); });
+        page.changeButton.triggerClick();
+        pump();
+
+        const auto ctl = control (50);
+        EXPECT_EQ (ctl[ids::valueType].toString(), "hotkey");
+        EXPECT_EQ ((bool) ctl[ids::ctrl], c.ctrl);
+        EXPECT_EQ ((bool) ctl[ids::shift], c.shift);
+        EXPECT_FALSE ((bool) ctl[ids::alt]);
+        EXPECT_FALSE ((bool) ctl[ids::cmd]);
+        EXPECT_EQ ((int) ctl[ids::key], c.usage);
+        EXPECT_EQ (ctl[ids::keyName].toString(), c.keyName);
+        EXPECT_EQ (page.hotkeyText.getText(), c.line);
+        EXPECT_TRUE (NsTaldo::slotChanged[0]);
+    }
+
+    // F5 alone on a control without a name of its own: the name field shows the key, name stays empty.
+    EXPECT_EQ (control (50)[ids::name].toString(), "");
+    editor().generalTabs.setCurrentTabIndex (1);
+    pump();
+    saveScreenshot ("editor-hotkey-page");
+}
+
+TEST_F (EditorHotkeyPage, WheelStepsUnknownKeysAndAnEmptyOk_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    auto& page = editor().hotkeyPage;
+    select (editor(), 60);
+
+    pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = -0.5f;
+        w.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f,
+                                            0.0f, 0.0f, &w, &w, juce::Time(), {}, juce::Time(), 1, false),
+                          wheel);
+    });
+    page.changeButton.triggerClick();
+    pump();
+    EXPECT_EQ (control (60)[ids::valueType].toString(), "mouse");
+    EXPECT_EQ (control (60)[ids::keyName].toString(), "wheel down");
+    EXPECT_EQ (page.hotkeyText.getText(), "WHEEL DOWN");
+
+    // A key the unit has no usage for is refused with a message; the mapping stays.
+    const auto before = control (60).createCopy();
+    pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (juce::KeyPress (0x20AC, {}, 0x20AC)); });
+    page.changeButton.triggerClick();
+    pump();
+    EXPECT_TRUE (control (60).isEquivalentTo (before));
+    EXPECT_EQ (prompts.messages().size(), 1);
+
+    // OK with nothing captured writes nothing but marks the slot changed; Cancel does neither.
+    NsTaldo::slotChanged = { false, false, false };
+    prompts.answerWith ([] (juce::Component& c)
+    {
+        auto& w = dynamic_cast<NsTaldo::KeyEntryWindow&> (c);
+        w.buttonClicked (w.findButton ("OK"));
+        return 1;
+    });
+    page.changeButton.triggerClick();
+    pump();
+    EXPECT_TRUE (control (60).isEquivalentTo (before));
+    EXPECT_TRUE (NsTaldo::slotChanged[0]);
+
+    NsTaldo::slotChanged = { false, false, false };
+    prompts.answer (0);
+    page.changeButton.triggerClick();
+    pump();
+    EXPECT_FALSE (NsTaldo::slotChanged[0]);
+}
+
+TEST_F (EditorHotkeyPage, NamesAreCutToSixteenPrintableCharacters_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    auto& page = editor().hotkeyPage;
+    select (editor(), 70);
+
+    page.nameLabel.setText ("A very long button name", juce::sendNotificationSync);
+    EXPECT_EQ (control (70)[ids::name].toString(), "A very long butt");
+    EXPECT_EQ (control (70)[ids::valueType].toString(), "hotkey");
+
+    page.nameLabel.setText (juce::String::fromUTF8 ("Caf\xc3\xa9"), juce::sendNotificationSync);
+    EXPECT_EQ (control (70)[ids::name].toString(), "A very long butt");
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/LoopbackHttpServer.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempFolder.h"
+#include "upgrader/FirmwareServer.h"
+
+namespace UpgraderTest
+{
+    // A catalogue entry as the server lists it.
+    inline juce::String entry (int pid, const juce::String& name, const juce::String& version, const juce::String& fw)
+    {
+        juce::XmlElement e ("firmware");
+        e.setAttribute ("pid", pid);
+        e.setAttribute ("name", name);
+        e.setAttribute ("version", version);
+        e.setAttribute ("fw", fw);
+        return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    }
+
+    inline juce::String catalogueXml (const juce::StringArray& entries)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<firmwares>" + entries.joinIntoString ("") + "</firmwares>";
+    }
+
+    // Files left in a folder, hidden ones included.
+    inline juce::StringArray filesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (f.getFileName());
+        return names;
+    }
+
+    // A loopback firmware server that the upgrader is pointed at, a private work folder, scripted
+    // prompts and short limits, so every request of a test ends within seconds.
+    class CatalogueServerFixture : public ::testing::Test
+    {
+    protected:
+        CatalogueServerFixture()
+        {
+            quorlax::setFirmwareServerBase (server.base());
+            auto& limits = quorlax::serverLimits();
+            savedLimits = limits;
+            limits.connectTimeoutMs = 1000;
+            limits.catalogueTimeLimitMs = 3000;
+            limits.downloadTimeLimitMs = 2500;
+        }
+
+        ~CatalogueServerFixture() override
+        {
+            quorlax::serverLimits() = savedLimits;
+            quorlax::setFirmwareServerBase ({});
+        }
+
+        void serveCatalogue (const juce::StringArray& entries, const juce::String& file = "firmware.xml")
+        {
+            server.serve ("/" + file, LoopbackHttpServer::text (200, catalogueXml (entries)));
+        }
+
+        juce::File workFolder() const { return temp.get(); }
+
+        PlexaTest::TempFolder temp;
+        LoopbackHttpServer server;
+        ScriptedPrompts prompts;
+        quorlax::ServerLimits savedLimits;
+    };
+}

@@ -1,0 +1,182 @@
+#include "upgrader/CatalogueServerFixture.h"
+#include "upgrader/FirmwareDownload.h"
+#include "upgrader/FirmwareNameChecks.h"
+#include "shell/Platform.h"
+
+using namespace UpgraderTest;
+
+namespace
+{
+    constexpr NsTaldo::FirmwareSizeRange toolSizes { 512, 1048576 };
+
+    class FirmwareDownloadTest : public CatalogueServerFixture
+    {
+    protected:
+        juce::Result fetch (const juce::String& path, const juce::File& target, std::function<bool()> stop = {})
+        {
+            return quorlax::downloadFirmwareFile (server.base() + path, target, toolSizes, stop);
+        }
+    };
+}
+
+TEST_F (FirmwareDownloadTest, GoodImageLandsByteExactAndAlone)
+{
+    const auto image = LoopbackHttpServer::generatedBody (300000);
+    server.serve ("/taldo/taldo_m_2.07.bin", LoopbackHttpServer::bytes (image));
+
+    const auto target = workFolder().getChildFile ("taldo_m_2.07.bin");
+    ASSERT_TRUE (fetch ("taldo/taldo_m_2.07.bin", target).wasOk());
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (target.loadFileAsData (saved));
+    EXPECT_EQ (saved, image);
+    EXPECT_EQ (filesIn (workFolder()), juce::StringArray ("taldo_m_2.07.bin"));
+    EXPECT_EQ (server.requestCount ("/taldo/taldo_m_2.07.bin"), 1);
+}
+
+TEST_F (FirmwareDownloadTest, HostileAnswersLeaveNothingBehind)
+{
+    auto htmlPage = LoopbackHttpServer::text (200, "<html><body><h1>Maintenance</h1>Please come back later.</body></html>", "text/html");
+
+    auto cut = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (200000));
+    cut.sendBytes = 100000;
+
+    auto huge = LoopbackHttpServer::bytes ({});
+    huge.generatedBytes = 3 << 20;
+
+    auto hugeUndeclared = huge;
+    hugeUndeclared.declaredLength = -2;
+
+    auto slow = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+    slow.chunkBytes = 512;   // fast enough for the network layer's low-speed guard, too slow for the limit
+    slow.chunkDelayMs = 400;
+
+    auto empty = LoopbackHttpServer::bytes ({});
+
+    auto tooSmall = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (100));
+
+    const struct { const char* why; std::optional<LoopbackHttpServer::Answer> answer; int requests; } cases[] = {
+        { "404 page", std::nullopt, 1 },
+        { "500 page", LoopbackHttpServer::text (500, "<html>Internal error</html>", "text/html"), 1 },
+        { "error page with status 200", htmlPage, 1 },
+        { "body cut short", cut, 1 },
+        { "very large body", huge, 1 },
+        { "very large body without length", hugeUndeclared, 1 },
+        { "very slow body", slow, 1 },
+        { "empty body", empty, 1 },
+        { "smaller than any image", tooSmall, 1 },
+        { "redirect to plain HTTP elsewhere", LoopbackHttpServer::redirect (302, "http://192.0.2.1/taldo_m_2.07.bin"), 1 },
+        { "redirect with credentials", LoopbackHttpServer::redirect (302, "http://127.0.0.1@192.0.2.1/x.bin"), 1 },
+        { "redirect loop", LoopbackHttpServer::redirect (307, "/taldo_m_2.07.bin"), 6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        LoopbackHttpServer own;
+        if (c.answer)
+            own.serve ("/taldo_m_2.07.bin", *c.answer);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto result = quorlax::downloadFirmwareFile (own.base() + "taldo_m_2.07.bin",
+                                                           workFolder().getChildFile ("taldo_m_2.07.bin"), toolSizes, {});
+        EXPECT_TRUE (result.failed()) << workFolder().getChildFile ("taldo_m_2.07.bin").getSize();
+        EXPECT_TRUE (filesIn (workFolder()).isEmpty()) << filesIn (workFolder()).joinIntoString (", ");
+        workFolder().getChildFile ("taldo_m_2.07.bin").deleteFile();
+        EXPECT_EQ (own.totalRequests(), c.requests);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+    }
+}
+
+TEST_F (FirmwareDownloadTest, RedirectWithinTheServerIsFollowed)
+{
+    const auto image = LoopbackHttpServer::generatedBody (4096);
+    server.serve ("/new/taldo_m_2.07.bin", LoopbackHttpServer::bytes (image));
+    server.serve ("/taldo_m_2.07.bin", LoopbackHttpServer::redirect (301, "new/taldo_m_2.07.bin"));
+
+    const auto target = workFolder().getChildFile ("taldo_m_2.07.bin");
+    ASSERT_TRUE (fetch ("taldo_m_2.07.bin", target).wasOk());
+    EXPECT_EQ (target.getSize(), 4096);
+}
+
+TEST_F (FirmwareDownloadTest, StopEndsASlowDownloadAtOnce)
+{
+    auto slow = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (8192));
+    slow.chunkBytes = 1024;
+    slow.chunkDelayMs = 300;
+    server.serve ("/taldo_m_2.07.bin", slow);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto result = fetch ("taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"),
+                               [started] { return juce::Time::getMillisecondCounterHiRes() - started > 500.0; });
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("stopped"));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+    EXPECT_TRUE (filesIn (workFolder()).isEmpty());
+}
+
+TEST_F (FirmwareDownloadTest, ImageReplacesALinkAtTheTargetWithoutWritingThroughIt)
+{
+    if ((Platform::operatingSystemType() & juce::SystemStats::Windows) != 0)
+        GTEST_SKIP() << "links need extra rights on Windows";
+
+    juce::TemporaryFile victimFile (".txt");
+    const auto victim = victimFile.getFile();
+    ASSERT_TRUE (victim.replaceWithText ("keep me"));
+    const auto target = workFolder().getChildFile ("taldo_m_2.07.bin");
+    ASSERT_TRUE (victim.createSymbolicLink (target, true));
+    ASSERT_TRUE (Platform::isLink (target));
+
+    server.serve ("/taldo_m_2.07.bin", LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (2048)));
+    ASSERT_TRUE (fetch ("taldo_m_2.07.bin", target).wasOk());
+
+    EXPECT_EQ (victim.loadFileAsString(), "keep me");
+    EXPECT_FALSE (Platform::isLink (target));
+    EXPECT_EQ (target.getSize(), 2048);
+}
+
+TEST_F (FirmwareDownloadTest, OnlyHttpsOrLoopbackAddressesAreAllowed)
+{
+    const struct { const char* address; bool allowed; } cases[] = {
+        { "https://firmware.example.com/taldo/", true },
+        { "HTTPS://firmware.example.com:8443/x.bin", true },
+        { "http://127.0.0.1:8080/", true },
+        { "http://localhost/", true },
+        { "http://[::1]:99/", true },
+        { "http://firmware.example.com/", false },
+        { "http://127.0.0.1.example.com/", false },
+        { "http://127.0.0.1@evil.example.com/", false },
+        { "https://user:pw@firmware.example.com/", false },
+        { "ftp://firmware.example.com/", false },
+        { "file:///etc/passwd", false },
+        { "https://firm ware.example.com/", false },
+        { "https:///path", false },
+        { "https://host:port/", false },
+        { "//firmware.example.com/", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.address);
+        EXPECT_EQ (quorlax::isAllowedServerAddress (c.address), c.allowed);
+    }
+}
+
+TEST (FirmwareServer, BaseAddressComesFromTheShippedSettingsUnlessReplaced)
+{
+    quorlax::setFirmwareServerBase ({});
+    const auto shipped = quorlax::firmwareServerBase();
+    EXPECT_TRUE (shipped.startsWith ("https://")) << shipped;
+    EXPECT_TRUE (shipped.endsWith ("/"));
+
+    quorlax::setFirmwareServerBase ("http://127.0.0.1:1234/fw");
+    EXPECT_EQ (quorlax::firmwareServerBase(), "http://127.0.0.1:1234/fw/");
+
+    quorlax::setFirmwareServerBase ("http://firmware.example.com/");
+    EXPECT_EQ (quorlax::firmwareServerBase(), "");
+
+    quorlax::setFirmwareServerBase ({});
+    EXPECT_EQ (quorlax::firmwareServerBase(), shipped);
+}
