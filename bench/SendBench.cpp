@@ -1,3 +1,4 @@
+#include "ProtocolFloor.h"
 #include "support/SimulatedUnit.h"
 #include "unitlink/Pacing.h"
 #include "unitlink/SlotSource.h"
@@ -24,31 +25,7 @@ namespace
         int currentSlotNumber() const override { return 1; }
     };
 
-    // The fixed waits a full send of all three slots of a Taldo-M cannot avoid, taken from the
-    // protocol: 10 ms after each data chunk, 10 ms after the slot switch, and 1 ms for every second
-    // pacing step (the filler before each odd-sized message, the paced packets of the others, the
-    // three steps after the query).
-    struct Floor
-    {
-        int pacingSteps = 0;
-        int fixedMs = 0;
-
-        void pace (int steps) { pacingSteps += steps; }
-        void message (const juce::MidiMessage& m, bool pacedByPackets)
-        {
-            const auto packets = packetCount (m.getRawDataSize());
-
-            if (packets % 2 != 0)
-                pace (1);
-
-            if (pacedByPackets)
-                pace (packets);
-            else
-                fixedMs += 10;
-        }
-
-        int totalMs() const { return fixedMs + pacingSteps / 2; }
-    };
+    using PlexaBench::Floor;
 
     Floor protocolFloor (const SlotSource& source)
     {

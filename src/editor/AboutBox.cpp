@@ -1,5 +1,6 @@
 #include "editor/AboutBox.h"
 
+#include "editor/EditorConstants.h"
 #include "shell/ProgramSettings.h"
 #include "shell/Prompts.h"
 
@@ -7,11 +8,7 @@ namespace NsTaldo
 {
     namespace AboutBoxTexts
     {
-        constexpr const char* programName = "Taldo-M/X Plexa";
         constexpr const char* versionMark = "V";
-        constexpr const char* versionText = "1.26";
-        constexpr const char* buildText = "12F";
-        constexpr const char* makerName = "Quorlax";
         constexpr const char* defaultWebAddress = "https://www.quorlax.com";
     }
 
@@ -28,9 +25,9 @@ namespace NsTaldo
     juce::String aboutBoxTitle()
     {
         juce::String title ("{plexa} {ver-mark}{ver}");
-        return title.replace ("{plexa}", AboutBoxTexts::programName)
+        return title.replace ("{plexa}", productNameText)
                     .replace ("{ver-mark}", AboutBoxTexts::versionMark)
-                    .replace ("{ver}", AboutBoxTexts::versionText);
+                    .replace ("{ver}", appVersionText);
     }
 
     juce::String aboutBoxBody (const juce::String& buildDate, const juce::String& buildTime)
@@ -43,15 +40,15 @@ namespace NsTaldo
                            "{url}");
 
         // {year} holds {end}, so it is replaced first.
-        return body.replace ("{plexa}", AboutBoxTexts::programName)
+        return body.replace ("{plexa}", productNameText)
                    .replace ("{ver-mark}", AboutBoxTexts::versionMark)
-                   .replace ("{ver}", AboutBoxTexts::versionText)
-                   .replace ("{build}", AboutBoxTexts::buildText)
+                   .replace ("{ver}", appVersionText)
+                   .replace ("{build}", buildText)
                    .replace ("{date}", buildDateWithoutYear (buildDate))
                    .replace ("{time}", buildTimeWithoutSeconds (buildTime))
                    .replace ("{year}", "2023-{end}")
                    .replace ("{end}", buildDate.getLastCharacters (4))
-                   .replace ("{comp}", AboutBoxTexts::makerName)
+                   .replace ("{comp}", makerNameText)
                    .replace ("{url}", webAddress);
     }
 

@@ -121,7 +121,10 @@ namespace NsTaldo
 
         dawLabel->setBounds ((int) (width / 2 - 97.2), 12, 194, 39);
         tabs->setBounds (r);
-        buttonSection->setBounds (4, 4, 2 * q, (int) (5.0f * (float) q * 0.62f));
+        // The grid grows with the width but never below what its blocks need, so narrow windows
+        // scroll instead of cutting off or overlapping buttons.
+        buttonSection->setBounds (4, 4, juce::jmax (2 * q, ButtonSection::minimumWidth),
+                                  juce::jmax ((int) (5.0f * (float) q * 0.62f), ButtonSection::minimumHeight));
     }
 
     void FuncSection::refresh()

@@ -24,6 +24,11 @@ namespace NsTaldo
 
         static constexpr int buttonCount = 120;
 
+        // The size the five framed blocks need: 408 wide and down to the last frame's bottom
+        // (4 + 4 x 174 + 170), plus the 4-pixel margin on each side.
+        static constexpr int minimumWidth = 408 + 2 * 4;
+        static constexpr int minimumHeight = 4 + 4 * 174 + 170 + 2 * 4;
+
         PlexaLookAndFeel lookAndFeel;
         std::array<std::unique_ptr<MappableDragButton>, buttonCount> buttons;
 

@@ -1,7 +1,16 @@
 #include "editor/DawMappingMenu.h"
 
+#include "document/ControlEdits.h"
+#include "document/DocumentConstants.h"
+#include "document/DocumentIds.h"
+#include "document/EditorValues.h"
+#include "document/FactoryTables.h"
+#include "document/HostState.h"
 #include "editor/EditorState.h"
 #include "editor/MainComp.h"
+#include "shell/Prompts.h"
+#include "unitlink/Host.h"
+#include "unitlink/SlotTables.h"
 
 namespace NsTaldo
 {
@@ -11,6 +20,164 @@ namespace NsTaldo
             theEditor->showDawMappingMenu();
     }
 
-    // The menu's items come with their own work; until then a right click opens nothing.
-    void MainComp::showDawMappingMenu() {}
+    namespace DawMappingMenu
+    {
+        void markSlotChanged (int slot)
+        {
+            if (isValidSlot (slot))
+                slotChanged[(size_t) slot - 1] = true;
+        }
+    }
+
+    juce::PopupMenu MainComp::createDawMappingMenu()
+    {
+        juce::PopupMenu menu;
+        menu.addItem (clearButtonItem, "Clear current button");
+        menu.addItem (removeDawItem, "Remove current DAW");
+        menu.addSeparator();
+        menu.addItem (resetToUserDefaultItem, "Reset to user default");
+        menu.addItem (resetCurrentItem, "Reset current to factory default");
+        menu.addItem (resetAllItem, "Reset ALL to factory default");
+        menu.addSeparator();
+        menu.addItem (saveDawItem, "Save DAW mapping");
+        menu.addItem (loadDawItem, "Load DAW mapping");
+        return menu;
+    }
+
+    void MainComp::showDawMappingMenu()
+    {
+        const int result = Prompts::get().showMenu (createDawMappingMenu(), juce::PopupMenu::Options());
+
+        if (result != 0)
+            runDawMappingItem (result);
+    }
+
+    void MainComp::runDawMappingItem (int item)
+    {
+        using namespace DawMappingMenu;
+
+        if (editorHost == nullptr)
+            return;
+
+        auto document = editorHost->getDocument();
+
+        switch (item)
+        {
+            case clearButtonItem:
+            {
+                if (selectedButton == nullptr)
+                    return;
+
+                const int id = selectedButton->controlId;
+                const auto ctl = document.getControlTree (id, -1, -1);
+                const auto name = selectedButton->getMappingText();
+
+                if (isLockedControl (id))
+                    return;
+
+                clearControlMapping (ctl);
+                markSlotChanged (document.getCurrentSlot());
+                funcPage->funcLayer->setFunctionEnabled (name, true);
+                refreshSlots();
+                refreshAll();
+                return;
+            }
+
+            case removeDawItem:
+            {
+                const int s = document.getCurrentSlot();
+                document.getSlotTree (s, -1).setProperty (DocIds::current, 0, nullptr);
+
+                const int model = unitModelIndex (currentProductId) + 1;
+
+                if (model >= 1 && isValidSlot (s))
+                    slotSignatures[(size_t) slotTableIndex (model, s)] = 0;
+
+                const bool mainUnit = currentProductId == mainUnitProductId;
+
+                if (mainUnit && isValidSlot (s))
+                    slotDawNumbers[(size_t) s - 1] = 0;
+
+                refreshSlots();
+                refreshAll();
+
+                // An extender's slot keeps its shared DAW, so whatever was waiting to be sent
+                // still has to go; only the main unit's slot is left with nothing to send.
+                if (mainUnit && isValidSlot (s))
+                    slotChanged[(size_t) s - 1] = false;
+
+                return;
+            }
+
+            case resetCurrentItem:
+            {
+                document.resetCurrentToFactory();
+                refreshSlots();
+                refreshAll();
+
+                if (isValidDaw (editorHost->getDocument().getDawOfSlot (currentSlotNumber)))
+                    markSlotChanged (editorHost->getDocument().getCurrentSlot());
+
+                return;
+            }
+
+            case resetToUserDefaultItem:
+            {
+                // The handle taken above still refers to the document as it was before the reset.
+                editorHost->getHostState().restoreState (false);
+                refreshSlots();
+                refreshAll();
+
+                if (isValidDaw (document.getDawOfSlot (currentSlotNumber)))
+                    markSlotChanged (editorHost->getDocument().getCurrentSlot());
+
+                return;
+            }
+
+            case resetAllItem:
+            {
+                document.buildDefaultStore();
+                document.resetAllToFactory (false);
+                refreshSlots();
+                refreshAll();
+
+                for (int s = 1; s <= slotCount; ++s)
+                    markSlotChanged (s);
+
+                return;
+            }
+
+            case saveDawItem:
+            {
+                const auto file = Prompts::get().chooseFileToSave ("Save DAW mapping", {}, "*.taldom-daw", true);
+
+                if (file == juce::File())
+                    return;
+
+                const auto result = editorHost->saveMappingFile (file, true);
+                Prompts::showMessage ({}, result.wasOk() ? juce::String ("DAW Mapping Saved Successfully!")
+                                                         : "Error: " + result.getErrorMessage());
+                return;
+            }
+
+            case loadDawItem:
+            {
+                const auto file = Prompts::get().chooseFileToOpen ("Load DAW mapping", {}, "*.taldom-daw");
+
+                if (file == juce::File())
+                    return;
+
+                // The Host's load refuses a file that holds no single DAW and then changes nothing.
+                const auto result = editorHost->loadMappingFile (file, true);
+                refreshSlots();
+                refreshAll();
+                Prompts::showMessage ({}, result.wasOk() ? juce::String ("DAW Mapping Load Succeeded!")
+                                                         : "Error: " + result.getErrorMessage());
+                return;
+            }
+
+            default:
+                return;
+        }
+    }
 }

@@ -1,5 +1,8 @@
 #include "editor/EditorState.h"
 
+#include "document/EditorValues.h"
+#include "unitlink/Host.h"
+
 namespace NsTaldo
 {
     MainComp* theEditor = nullptr;
@@ -11,4 +14,21 @@ namespace NsTaldo
     juce::Array<juce::String> assignedFunctionNames;
     const juce::Array<juce::String> reservedFunctionNames { "Play", "Stop", "Record", "Rewind", "Fast Forward", "Loop" };
     bool dawChooserOpened = false;
+
+    juce::ValueTree currentControlTree (int controlId)
+    {
+        if (editorHost == nullptr)
+            return {};
+        const auto document = editorHost->getDocument();
+        return document.getControlTree (controlId, document.getCurrentSlot(), -1);
+    }
+
+    void markCurrentSlotChanged()
+    {
+        if (editorHost == nullptr)
+            return;
+        const int slot = editorHost->getDocument().getCurrentSlot();
+        if (isValidSlot (slot))
+            slotChanged[(size_t) slot - 1] = true;
+    }
 }

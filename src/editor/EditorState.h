@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
 
@@ -39,4 +39,10 @@ namespace NsTaldo
     {
         return (slot >= 1 && slot <= (int) values.size()) ? (Value) values[(size_t) slot - 1] : fallback;
     }
+
+    // The ctl element of a control in the document's current model and slot (invalid without a Host).
+    juce::ValueTree currentControlTree (int controlId);
+
+    // Marks the document's current slot as changed, so the connection timer sends it.
+    void markCurrentSlotChanged();
 }

@@ -4,8 +4,15 @@
 #include "document/EditorValues.h"
 #include "document/FactoryTables.h"
 #include "document/Vocabularies.h"
+#include "document/ControlEdits.h"
+#include "document/DocumentIds.h"
+#include "document/HostState.h"
+#include "document/MidiType.h"
 #include "editor/EditorConstants.h"
+#include "editor/EditorFunctions.h"
 #include "editor/EditorState.h"
+#include "editor/MainComp.h"
+#include "unitlink/Host.h"
 
 namespace NsTaldo
 {
@@ -52,12 +59,87 @@ namespace NsTaldo
     void FuncLayer::resized()
     {
         for (int i = 0; i < maxFunctionButtons; ++i)
-            buttons[(size_t) i]->setBounds ((i % 3) * 69 + 2, (i / 3) * 30 + 3, 70, 27);
+            buttons[(size_t) i]->setBounds ((i % 3) * 69 + 2, (i / 3) * rowHeight + 3, 70, 27);
     }
 
-    // Assigning a function to the selected control comes with the function page's own work.
-    void FuncLayer::buttonClicked (juce::Button*) {}
-    void FuncLayer::refresh() {}
+    void FuncLayer::buttonClicked (juce::Button* clicked)
+    {
+        auto* fb = dynamic_cast<MappableButton*> (clicked);
+
+        if (fb == nullptr || fb->buttonKind != MappableButton::functionKind || selectedButton == nullptr
+             || editorHost == nullptr)
+            return;
+
+        const int id = selectedButton->controlId;
+
+        if (isLockedControl (id))
+            return;
+
+        const auto document = editorHost->getDocument();
+        const int s = (int) document.getModelTree (-1)[DocIds::current];
+        const auto slot = document.getSlotTree (-1, -1);
+        const int daw = (int) slot.getProperty (DocIds::current, 0);
+        auto ctl = document.getControlTree (id, -1, -1);
+
+        if (! isValidDaw (daw) || ! ctl.isValid())
+            return;
+
+        if (currentFunctionButton != nullptr)
+            currentFunctionButton->setEnabled (true);
+
+        fb->setEnabled (false);
+
+        const int v = fb->getFunctionIndex();
+        const auto oldType = ctl.getProperty (DocIds::type, "cc").toString();
+        const int chan = (int) ctl.getProperty (DocIds::chan, 0);
+
+        // The unit sends a function as the DAW's own note whatever the control's last MIDI
+        // message was, so the label is the function's name in every case: taking the old type
+        // and channel into it would leave a control with a function but no name, which shows
+        // nothing and keeps the function free to be assigned a second time.
+        constexpr int noteOnNibble = 9;
+        const int nibbleOrKind = daw == proToolsDaw ? controlKindCode (id, false) : noteOnNibble;
+        const auto label = factoryFunctionLabel (daw, nibbleOrKind, daw == proToolsDaw ? chan : 0, v).trim();
+
+        clearControlMapping (ctl);
+        ctl.setProperty (DocIds::type, oldType, nullptr);
+        ctl.setProperty (DocIds::value, v, nullptr);
+        ctl.setProperty (DocIds::name, label, nullptr);
+        ctl.setProperty (DocIds::diyNameQ, 0, nullptr);
+        ctl.setProperty (DocIds::valueType, "func", nullptr);
+
+        selectedButton->updateText();
+        NsTaldo::refreshAll();
+
+        if (isValidSlot (s))
+            slotChanged[(size_t) s - 1] = true;
+    }
+
+    void FuncLayer::refresh()
+    {
+        if (currentFunctionButton != nullptr)
+            for (auto& b : buttons)
+                b->setToggleState (false, juce::dontSendNotification);
+
+        if (selectedButton == nullptr || editorHost == nullptr)
+            return;
+
+        const auto document = editorHost->getDocument();
+        const auto ctl = document.getControlTree (selectedButton->controlId, -1, -1);
+
+        if (ctl[DocIds::valueType].toString() != "func" || selectedButton->getMappingText().isEmpty())
+            return;
+
+        const int value = (int) ctl[DocIds::value];
+
+        for (auto& b : buttons)
+            if (b->getButtonText().isNotEmpty() && b->getFunctionIndex() == value)
+            {
+                b->setToggleState (true, juce::dontSendNotification);
+                currentFunctionButton = b.get();
+                return;
+            }
+    }
 
     void FuncLayer::disableAssignedFunctions()
     {
@@ -157,11 +239,73 @@ namespace NsTaldo
         auto rest = getLocalBounds();
         rest.removeFromTop (juce::jmin (95, rest.getHeight()));
         tabs->setBounds (rest);
-        funcLayer->setSize (w - 10, (int) ((float) rest.getHeight() * 2.7234042f));
+        sizeFunctionLayer();
     }
 
-    // Choosing the slot's DAW comes with the function page's own work.
-    void FuncPage::comboBoxChanged (juce::ComboBox*) {}
+    void FuncPage::comboBoxChanged (juce::ComboBox* box)
+    {
+        if (box != modeCombo.get() || modeCombo->getSelectedItemIndex() < 0 || editorHost == nullptr)
+            return;
+
+        const int newDaw = modeCombo->getSelectedItemIndex() + 1;
+        const int slot = editorHost->getCurrentSlotNumber();
+        const int oldDaw = editorHost->getDawOfSlot (slot, unitModelIndex (currentProductId) + 1);
+
+        if (oldDaw == newDaw)
+            return;
+
+        editorHost->getDocument().getSlotTree (-1, -1).setProperty (DocIds::current, newDaw, nullptr);
+
+        if (isValidSlot (currentSlotNumber))
+            slotDawNumbers[(size_t) currentSlotNumber - 1] = newDaw;
+
+        NsTaldo::refreshSlots();
+        NsTaldo::refreshAll();
+
+        if (isValidSlot (currentSlotNumber))
+            slotChanged[(size_t) currentSlotNumber - 1] = true;
+    }
+
+    void setFunctionButtonEnabled (const juce::String& name, bool enabled)
+    {
+        if (name.isNotEmpty() && theEditor != nullptr && theEditor->funcPage != nullptr)
+            theEditor->funcPage->funcLayer->setFunctionEnabled (name, enabled);
+    }
+
+    void setFunctionButtonEnabledCopy (juce::String name, bool enabled)
+    {
+        setFunctionButtonEnabled (name, enabled);
+    }
+
+    void Host::collectFunctionNames()
+    {
+        const int slot = getCurrentSlotNumber();
+
+        if (! isValidSlot (slot))
+            return;
+
+        const auto slotTree = hostState->getSlotOfCurrentUnit (slot);
+        const int daw = getDawOfSlot (slot, -1);
+
+        if (! isValidDaw (daw))
+            return;
+
+        assignedFunctionNames = reservedFunctionNames;
+        const auto mode = slotTree.getChild (daw - 1);
+
+        for (int c = 0; c < controlCount; ++c)
+        {
+            const auto ctl = mode.getChild (c);
+
+            if (ctl[DocIds::valueType].toString() != "func")
+                continue;
+
+            const auto name = ctl[DocIds::name].toString().trim();
+
+            if (name.isNotEmpty())
+                assignedFunctionNames.add (name);
+        }
+    }
 
     void FuncPage::loadFunctions()
     {
@@ -170,6 +314,7 @@ namespace NsTaldo
             b->setVisible (false);
             b->setEnabled (true);
             b->setButtonText ({});
+            b->functionIndex = FuncLayer::noFunctionValue;   // a hidden button must never match a control's value
         }
 
         loadedFunctionNames.clear();
@@ -198,5 +343,15 @@ namespace NsTaldo
             loadedFunctionNames.add (label);
             loadedFunctionValues.add (v);
         }
+
+        sizeFunctionLayer();
+    }
+
+    void FuncPage::sizeFunctionLayer()
+    {
+        // Tall enough for the rows of the shown functions, no taller: the list scrolls through
+        // exactly the DAW's functions.
+        const int rows = (loadedFunctionNames.size() + 2) / 3;
+        funcLayer->setSize (juce::jmax (0, getWidth() - 10), rows * FuncLayer::rowHeight + 3);
     }
 }

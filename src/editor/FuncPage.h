@@ -40,6 +40,10 @@ namespace NsTaldo
         void setFunctionEnabled (const juce::String& name, bool enabled);
 
         static constexpr int maxFunctionButtons = 128;
+        static constexpr int rowHeight = 30;
+
+        // The functionIndex of a button that stands for no function.
+        static constexpr int noFunctionValue = -1;
 
         PlexaLookAndFeel lookAndFeel;
         MappableButton* currentFunctionButton = nullptr;
@@ -64,6 +68,9 @@ namespace NsTaldo
         // Fills the function buttons with the current slot's DAW's named functions.
         void loadFunctions();
 
+        // Sizes the function list to the rows of the shown functions.
+        void sizeFunctionLayer();
+
         std::unique_ptr<ModeComboBox> modeCombo;
         std::unique_ptr<juce::TabbedComponent> tabs;
         std::unique_ptr<juce::Viewport> viewport;
@@ -74,4 +81,9 @@ namespace NsTaldo
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FuncPage)
     };
+
+    // Enables or disables the function page's button of the named function; nothing for an empty
+    // name or while no editor exists. The other detail pages free the function an edit replaced.
+    void setFunctionButtonEnabled (const juce::String& name, bool enabled);
+    void setFunctionButtonEnabledCopy (juce::String name, bool enabled);
 }

@@ -25,22 +25,7 @@ namespace NsTaldo
         constexpr int hotkeyKind = 1;
         constexpr int mouseKind = 3;
 
-        juce::ValueTree controlOf (int id)
-        {
-            if (editorHost == nullptr)
-                return {};
-            const auto document = editorHost->getDocument();
-            return document.getControlTree (id, document.getCurrentSlot(), -1);
-        }
 
-        void markCurrentSlotChanged()
-        {
-            if (editorHost == nullptr)
-                return;
-            const int slot = editorHost->getDocument().getCurrentSlot();
-            if (isValidSlot (slot))
-                slotChanged[(size_t) slot - 1] = true;
-        }
 
         void freeFunctionOf (MappableButton& button, const juce::ValueTree& ctl)
         {
@@ -192,7 +177,7 @@ namespace NsTaldo
             return;
 
         const int id = button->controlId;
-        const auto ctl = HotkeyEdits::controlOf (id);
+        const auto ctl = currentControlTree (id);
         const auto valueType = ctl[DocIds::valueType].toString();
         const bool ctrl = (int) ctl[DocIds::ctrl] != 0, shift = (int) ctl[DocIds::shift] != 0;
         const bool alt = (int) ctl[DocIds::alt] != 0, cmd = (int) ctl[DocIds::cmd] != 0;
@@ -233,7 +218,7 @@ namespace NsTaldo
             return;
 
         const auto text = nameLabel.getText().substring (0, 16);
-        auto ctl = HotkeyEdits::controlOf (selectedButton->controlId);
+        auto ctl = currentControlTree (selectedButton->controlId);
 
         if (! isLockedControl (selectedButton->controlId) && ! containsNonAscii (text) && ctl.isValid())
         {
@@ -241,7 +226,7 @@ namespace NsTaldo
             ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
             selectedButton->updateText();
             showControl (selectedButton);
-            HotkeyEdits::markCurrentSlotChanged();
+            markCurrentSlotChanged();
         }
 
         NsTaldo::refreshAll();
@@ -291,7 +276,7 @@ namespace NsTaldo
 
             if (button != nullptr)
             {
-                auto ctl = controlOf (button->controlId);
+                auto ctl = currentControlTree (button->controlId);
                 freeFunctionOf (*button, ctl);
                 ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
                 ctl.setProperty (DocIds::ctrl, ctrl, nullptr);
@@ -317,7 +302,7 @@ namespace NsTaldo
 
             if (button != nullptr)
             {
-                auto ctl = controlOf (button->controlId);
+                auto ctl = currentControlTree (button->controlId);
                 freeFunctionOf (*button, ctl);
                 ctl.setProperty (DocIds::valueType, "mouse", nullptr);
                 for (auto* id : { &DocIds::ctrl, &DocIds::shift, &DocIds::alt, &DocIds::cmd, &DocIds::key })

@@ -43,7 +43,23 @@ namespace NsTaldo
         void refreshAll();
         void refreshSlots();
 
+        // The right-click menu of the backgrounds; carries out the chosen item before it returns.
         void showDawMappingMenu();
+
+        // Item ids of the DAW mapping menu.
+        enum DawMappingItem
+        {
+            clearButtonItem = 1,
+            removeDawItem = 2,
+            resetCurrentItem = 3,
+            resetToUserDefaultItem = 4,
+            saveDawItem = 5,
+            loadDawItem = 6,
+            resetAllItem = 7
+        };
+
+        static juce::PopupMenu createDawMappingMenu();
+        void runDawMappingItem (int item);
         void refreshMidiChooser (MappableButton* button, juce::ComboBox* chooser);
         void firmwareUpgradeClicked();
 

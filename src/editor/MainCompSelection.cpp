@@ -195,6 +195,10 @@ namespace NsTaldo
         midiPage.valueCaption.setText (hui ? "Value 2" : "Message Value", juce::dontSendNotification);
 
         funcPage->loadFunctions();
+
+        if (host != nullptr)
+            host->collectFunctionNames();
+
         funcPage->funcLayer->disableAssignedFunctions();
 
         if (isValidSlot (currentSlotNumber))

@@ -12,6 +12,7 @@
 #include "editor/EditorFunctions.h"
 #include "editor/EditorState.h"
 #include "editor/FuncPage.h"
+#include "editor/HotkeyPage.h"
 #include "editor/MainComp.h"
 #include "editor/MidiValueNames.h"
 #include "unitlink/Host.h"
@@ -30,13 +31,6 @@ namespace NsTaldo
             return editorHost != nullptr ? editorHost->getDocument().getCurrentDaw() : 0;
         }
 
-        juce::ValueTree controlOf (int id)
-        {
-            if (editorHost == nullptr)
-                return {};
-            const auto document = editorHost->getDocument();
-            return document.getControlTree (id, document.getCurrentSlot(), -1);
-        }
 
         juce::String labelCellText (const LabelCell& cell) { return juce::String (cell).trimEnd(); }
 
@@ -45,14 +39,6 @@ namespace NsTaldo
             return i >= 0 && i < functionLabelCount ? labelCellText (huiSwitchNames[i]) : juce::String();
         }
 
-        void markCurrentSlotChanged()
-        {
-            if (editorHost == nullptr)
-                return;
-            const int slot = editorHost->getDocument().getCurrentSlot();
-            if (isValidSlot (slot))
-                slotChanged[(size_t) slot - 1] = true;
-        }
 
         // Frees the function a control's old mapping may have held on the function page.
         void freeFunction (const juce::String& mappingText)
@@ -83,7 +69,7 @@ namespace NsTaldo
                 const int t = firstProgrammableButton + (id - firstProgrammableButton) % 24 + 24 * k;
                 if (t == id)
                     continue;
-                copyControlMapping (ctl, controlOf (t));
+                copyControlMapping (ctl, currentControlTree (t));
                 if (auto* b = programmableButton (t))
                     b->updateText();
             }
@@ -204,13 +190,13 @@ namespace NsTaldo
         const bool knob = isKnobControl (id, ! hui);
         const bool button = isButtonControl (id, ! hui);
 
-        auto ctl = controlOf (id);
+        auto ctl = currentControlTree (id);
         int shownId = id;
         const int lockBy = (int) ctl.getProperty (DocIds::lockBy, 0);
         if (lockBy != 0)
         {
             shownId = lockBy;
-            ctl = controlOf (lockBy);
+            ctl = currentControlTree (lockBy);
         }
 
         page.resized();
@@ -326,7 +312,7 @@ namespace NsTaldo
             return;
         }
 
-        auto ctl = controlOf (id);
+        auto ctl = currentControlTree (id);
         const int kind = controlKindCode (id, ! hui);
         const bool knob = isKnobControl (id, ! hui);
         const bool fader = id >= 181 && id <= 189;
@@ -486,16 +472,9 @@ namespace NsTaldo
         const int daw = currentDaw();
         const bool hui = daw == proToolsDaw;
         const auto text = nameLabel.getText().substring (0, 16);
-        auto ctl = controlOf (id);
+        auto ctl = currentControlTree (id);
 
-        const bool nonAscii = [&text] {
-            for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-                if ((juce::uint32) *p >= 127)
-                    return true;
-            return false;
-        }();
-
-        if (! isLockedControl (id, daw) && ! nonAscii)
+        if (! isLockedControl (id, daw) && ! containsNonAscii (text))
         {
             if (typeCombo.getSelectedId() > 0 && channelCombo.getSelectedId() > 0 && valueCombo.getSelectedId() > 0)
             {

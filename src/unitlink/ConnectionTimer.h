@@ -2,15 +2,65 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace NsTaldo
 {
+    // Drives the unit link on the message thread: at every tick it notices changes of the MIDI
+    // output list, writes the window title, reconnects the units' port pairs, sends the handshake,
+    // passes the units' slot switches and fader-lock reports on, syncs changed slots to every
+    // connected unit and carries out a request to store the user default. One per process, never
+    // deleted.
+    class MyTimer final : public juce::Timer
+    {
+    public:
+        MyTimer() = default;
+        ~MyTimer() override;
+
+        void timerCallback() override;
+
+        // One tick; the timer is stopped while it runs and restarted at its end.
+        void tick();
+
+        // Next tick after this many ms while a slot is changed or pending, else after the idle one.
+        const int activeIntervalMs = 2000;
+        const int idleIntervalMs = 500;
+
+        // The interval the timer was last (re)started with; -1 while it is stopped.
+        int getRestartIntervalMs() const noexcept { return restartIntervalMs; }
+
+        // Starts the timer: the next tick comes after intervalMs.
+        void restart (int intervalMs);
+
+        // Tests schedule the ticks themselves: while a scheduler is installed the timer never runs
+        // on real time; each restart hands the scheduler its interval instead (-1 for a stop).
+        // Installing one stops the real timer and hands it the pending interval; an empty function
+        // goes back to real time for the restarts that follow.
+        using Scheduler = std::function<void (int intervalMs)>;
+        static void setTickScheduler (Scheduler scheduler);
+
+    private:
+        void stop();
+
+        int restartIntervalMs = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (MyTimer)
+    };
+
     // Creates the one connection timer of the process, on first call, and starts it so that its
     // first tick comes on the next turn of the message loop. Later calls do nothing: one timer
     // per process, never deleted. Called by the editor's mixer section.
     void startConnectionTimer();
 
+    // The process's connection timer; null until startConnectionTimer ran.
+    MyTimer* connectionTimer();
+
+    // Encodes the changed slots that are not pending yet and offers every pending slot to each
+    // unit found among the MIDI outputs. Called by the tick only.
+    void syncChangedSlots();
+
     // The editor's "FIRMWARE UPGRADE" click: pauses the link, runs the firmware upgrader for the
-    // current product centred on the editor, then resumes the link. Does nothing while a send is in
-    // progress or while an earlier click is still being handled.
+    // current product centred on the editor, then resumes the link. Does nothing while a send or a
+    // tick of the connection timer is running, or while an earlier click is still being handled.
     void firmwareUpgradeFromEditor (juce::Component* editor);
 }

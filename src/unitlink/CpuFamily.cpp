@@ -26,7 +26,10 @@ namespace NsTaldo
         if (const auto& source = modelSource())
             return source();
 
-        return juce::SystemStats::getCpuModel();
+        // Read once: the system reads it from a file each time, and the window title asks for it
+        // at every tick of the connection timer.
+        static const juce::String systemModel = juce::SystemStats::getCpuModel();
+        return systemModel;
     }
 
     void setCpuModelSource (std::function<juce::String()> source)

@@ -44,6 +44,10 @@ namespace NsTaldo
         juce::Result saveMappingFile (const juce::File& file, bool singleDaw);
         juce::Result loadMappingFile (const juce::File& file, bool singleDaw);
 
+        // Rebuilds the editor's list of function names already assigned in the current slot's DAW
+        // (the transport functions always count as assigned). Defined with the function page.
+        void collectFunctionNames();
+
         // Short commands to the units (wake message, then EC command value) on every open pair
         // whose output's product the filter accepts; false when a send is in progress.
         bool sendCommandToPorts (const std::function<bool (int)>& filter, int command, int value);

@@ -11,6 +11,7 @@
 #include "shell/Platform.h"
 #include "shell/SingleInstance.h"
 #include "support/EditorHost.h"
+#include "support/TempFolder.h"
 
 #if ! JUCE_WINDOWS
  #include <cstdlib>
@@ -372,7 +373,7 @@ TEST_F (ApplicationTest, SecondProgramStartHandsOverAndEndsWithoutAWindow_RealWi
 TEST_F (ApplicationTest, StartWithoutAPrivateInstanceFolderShowsItsWindowAlone_RealWindow)
 {
     // The runtime folder is open to everyone and the user's own folder cannot be made.
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-shared", {}, false);
+    const auto folder = PlexaTest::createUniqueTempFolder ("plexa-shared");
     ASSERT_TRUE (folder.createDirectory());
     chmod (folder.getFullPathName().toRawUTF8(), 01777);
     ASSERT_TRUE (folder.getChildFile ("home").replaceWithText ("not a folder"));

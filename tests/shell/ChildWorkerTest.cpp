@@ -2,6 +2,7 @@
 
 #include "ShellTestSupport.h"
 #include "shell/DemoSlaveProcess.h"
+#include "support/TempFolder.h"
 
 #include <limits>
 
@@ -145,7 +146,7 @@ TEST (ChildWorker, TokenNamingAnythingButTheUsersOwnPipesMakesNoWorkerAndTouches
    #if JUCE_WINDOWS
     GTEST_SKIP() << "pipes on Windows are not files";
    #else
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-worker", {}, false);
+    const auto folder = PlexaTest::createUniqueTempFolder ("plexa-worker");
     ASSERT_TRUE (folder.createDirectory());
 
     struct Case { const char* name; const char* kindIn; const char* kindOut; };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/Platform.h"
+#include "support/TempFolder.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ TEST(Platform, TestOverrideRedirectsBothFoldersAndIsUndone)
 
 TEST(Platform, PrivateFolderIsCreatedForTheUserAlone)
 {
-    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-private", {}, false);
+    const auto temp = PlexaTest::createUniqueTempFolder ("plexa-private");
     const auto folder = temp.getChildFile ("a/work");
 
     EXPECT_TRUE (Platform::createPrivateFolder (folder).wasOk());
@@ -103,7 +104,7 @@ TEST(Platform, PrivateFolderIsCreatedForTheUserAlone)
 
 TEST(Platform, NewPrivateFileIsNeverOneAlreadyThere)
 {
-    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-private", {}, false);
+    const auto temp = PlexaTest::createUniqueTempFolder ("plexa-private");
     ASSERT_TRUE (temp.createDirectory());
 
     const auto file = temp.getChildFile ("new.part");

@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 
@@ -20,8 +21,7 @@ namespace
 
         ~PrivateRuntimeFolder() { folder.deleteRecursively(); }
 
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("plexa-runtime", {}, false);
+        const juce::File folder = PlexaTest::createUniqueTempFolder ("plexa-runtime");
     };
    #endif
 }

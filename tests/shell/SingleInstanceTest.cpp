@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "shell/Platform.h"
 #include "shell/SingleInstance.h"
+#include "support/TempFolder.h"
 
 #if ! JUCE_WINDOWS
 
@@ -154,7 +155,7 @@ namespace
         void SetUp() override
         {
             ShellTest::useUniqueInstanceKey();
-            root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-instance", {}, false);
+            root = PlexaTest::createUniqueTempFolder ("plexa-instance");
             makeFolder (root, 0755);
             Platform::setUserFolderOverrideForTests (root.getChildFile ("user"));
         }

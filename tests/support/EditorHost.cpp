@@ -3,6 +3,7 @@
 #include "document/EditorValues.h"
 #include "document/HostState.h"
 #include "shell/Platform.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,7 @@ namespace PlexaTest
         struct SharedHost
         {
             SharedHost()
-                : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("plexa-test-host", {}, false))
+                : folder (PlexaTest::createUniqueTempFolder ("plexa-test-host"))
             {
                 folder.createDirectory();
                 Platform::setFolderOverrideForTests (folder);

@@ -3,7 +3,7 @@
 #include "support/VirtualClock.h"
 
 PluggedUnit::PluggedUnit (VirtualMidiPorts& ports, const juce::String& deviceName, int productId)
-    : unit (productId), device (ports.plug (deviceName))
+    : owner (ports), unit (productId), device (ports.plug (deviceName))
 {
     unit.toProgramAfter = [this] (const juce::MidiMessage& message, int delayMs)
     {
@@ -20,6 +20,17 @@ PluggedUnit::PluggedUnit (VirtualMidiPorts& ports, const juce::String& deviceNam
         if (port == linkPort)
             unit.receive (message);
     });
+}
+
+void PluggedUnit::unplug()
+{
+    owner.unplug (device);
+}
+
+void PluggedUnit::plugBackIn()
+{
+    owner.replug (device);
+    unit.plugBackIn();
 }
 
 std::vector<SimulatedUnit::Bytes> PluggedUnit::sentBytes() const

@@ -11,12 +11,17 @@ class PluggedUnit final
 public:
     PluggedUnit (VirtualMidiPorts& ports, const juce::String& deviceName, int productId);
 
+    VirtualMidiPorts& owner;
     SimulatedUnit unit;
     VirtualMidiPorts::Device& device;
 
     static constexpr int linkPort = 4;
 
     juce::MidiDeviceInfo linkOutput() const { return device.outputInfo (linkPort); }
+
+    // The unit's cable: its ports leave the lists, or come back with the unit answering again.
+    void unplug();
+    void plugBackIn();
 
     // Everything sent to the link port so far, as bytes.
     std::vector<SimulatedUnit::Bytes> sentBytes() const;

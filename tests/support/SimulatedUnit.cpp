@@ -277,6 +277,17 @@ void SimulatedUnit::handleSysex (const Bytes& bytes)
     respond (command, { acknowledgement, (juce::uint8) command, 0x01 });
 }
 
+void SimulatedUnit::pressSlotButton (int slot)
+{
+    const auto daw = (slot >= 1 && slot <= 3) ? daws[(size_t) slot - 1] : 0;
+    send ({ notification, 0x22, (juce::uint8) (((slot & 3) << 5) | (daw & 0x1F)) }, 0);
+}
+
+void SimulatedUnit::pressFaderLockButton (int slot, bool unlocked)
+{
+    send ({ notification, 0x23, (juce::uint8) (((slot & 3) << 5) | (unlocked ? 1 : 0)) }, 0);
+}
+
 void SimulatedUnit::handleShortCommand (int command, int value)
 {
     if (command == 0x22)

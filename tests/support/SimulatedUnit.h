@@ -90,6 +90,14 @@ public:
     // Sends the delayed replies that are due at this time.
     void advanceTo (juce::int64 nowMs);
 
+    // The unit's own buttons: a switch to slot 1..3 is reported as EC 22 (slot, DAW), a slot's fader
+    // lock as EC 23 (slot, unlocked). Any slot value goes out as given, so tests can send bad ones.
+    void pressSlotButton (int slot);
+    void pressFaderLockButton (int slot, bool unlocked);
+
+    // Plugged back in after an unplug: it answers again and keeps what it had stored.
+    void plugBackIn() { unpluggedNow = false; }
+
     // Everything the unit received, in order, and the commands of it (sysex command byte, EC command,
     // or 0xEF for a wake message).
     const std::vector<Bytes>& received() const noexcept { return log; }

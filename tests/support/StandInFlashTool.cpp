@@ -3,6 +3,7 @@
 #include "support/VirtualClock.h"
 #include "support/VirtualMidiPorts.h"
 #include "upgrader/FlashTool.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,7 @@ namespace
 }
 
 StandInFlashTool::StandInFlashTool()
-    : stateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("plexa-flash-tool", {}, false))
+    : stateFolder (PlexaTest::createUniqueTempFolder ("plexa-flash-tool"))
 {
     stateFolder.createDirectory();
 

@@ -284,6 +284,21 @@ void VirtualMidiPorts::unplug (Device& device)
     for (auto& port : device.outputs) { port->plugged = false; removeFrom (state->pluggedOutputs, port); }
 }
 
+void VirtualMidiPorts::replug (Device& device)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+
+    const auto addTo = [] (std::vector<std::shared_ptr<Port>>& list, const std::shared_ptr<Port>& port)
+    {
+        if (std::find (list.begin(), list.end(), port) == list.end())
+            list.push_back (port);
+        port->plugged = true;
+    };
+
+    for (auto& port : device.inputs)  addTo (state->pluggedInputs, port);
+    for (auto& port : device.outputs) addTo (state->pluggedOutputs, port);
+}
+
 int VirtualMidiPorts::timesOpened (const juce::String& identifier) const
 {
     const std::lock_guard<std::mutex> guard (state->lock);

@@ -82,6 +82,9 @@ public:
     // Takes the unit's ports out of the lists; open handles stay valid but carry nothing any more.
     void unplug (Device& device);
 
+    // Puts an unplugged unit's ports back at the end of the lists, with the same names and identifiers.
+    void replug (Device& device);
+
     // Opens of a port so far, and how many handles of it are open now (0 or 1).
     int timesOpened (const juce::String& identifier) const;
     int openNow (const juce::String& identifier) const;

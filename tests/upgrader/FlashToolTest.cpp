@@ -4,6 +4,7 @@
 #include "support/VirtualMidiPorts.h"
 #include "upgrader/FlashTool.h"
 #include "upgrader/UpgraderPorts.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -295,7 +296,7 @@ TEST_F (FlashToolDriver, ShellCharactersReachTheToolAsOnePlainArgument)
 
 TEST (FlashToolFiles, WriteCreatesTheFolderAndReplacesTheContent)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plexa-bytes", {}, false);
+    const auto folder = PlexaTest::createUniqueTempFolder ("plexa-bytes");
     const auto file = folder.getChildFile ("a/b/image.bin");
 
     EXPECT_TRUE (quorlax::writeFileBytes (file.getFullPathName(), juce::Array<juce::uint8> (1, 2, 3, 4, 5)));

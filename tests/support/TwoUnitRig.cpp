@@ -1,0 +1,135 @@
+#include "TwoUnitRig.h"
+
+#include "document/DocumentConstants.h"
+#include "document/DocumentIds.h"
+#include "document/EditorValues.h"
+#include "document/HostState.h"
+#include "unitlink/Host.h"
+#include "unitlink/LinkState.h"
+#include "unitlink/SlotEncoder.h"
+#include "unitlink/UnitReplies.h"
+
+#include <gtest/gtest.h>
+
+using namespace NsTaldo;
+
+namespace
+{
+    void resetUnitNotifications()
+    {
+        resetAcknowledgements();
+        unitSlotChanged = false;
+        unitReportedSlot = 0;
+        faderLockChanged = false;
+        faderLockSlot = 1;
+
+        for (auto& unlocked : faderUnlocked)
+            unlocked = true;
+    }
+
+    void resetProgramValues()
+    {
+        resetEditorValues();
+        resetLinkState();
+        resetSlotTables();
+        resetUnitNotifications();
+    }
+}
+
+TwoUnitRig::TwoUnitRig()
+{
+    resetProgramValues();
+}
+
+TwoUnitRig::~TwoUnitRig()
+{
+    if (editorHost != nullptr)
+        editorHost->midiHandler.reset();
+
+    resetProgramValues();
+}
+
+namespace
+{
+    void writeSlotDaws (const juce::ValueTree& tree, const std::array<int, 3>& daws)
+    {
+        for (int model = 1; model <= modelCount; ++model)
+            for (int slot = 1; slot <= slotCount; ++slot)
+                tree.getChild (model - 1).getChild (slot - 1)
+                    .setProperty (DocIds::current, daws[(size_t) slot - 1], nullptr);
+    }
+}
+
+void TwoUnitRig::storeUserDefault (const std::array<int, 3>& daws)
+{
+    HostState state;
+    writeSlotDaws (state.state, daws);
+    state.saveState();
+}
+
+void TwoUnitRig::setSlotDaws (const MappingDocument& document, const std::array<int, 3>& daws)
+{
+    writeSlotDaws (document.tree, daws);
+
+    for (size_t i = 0; i < daws.size(); ++i)
+    {
+        slotDawNumbers[i] = daws[i];
+        slotChanged[i] = isValidDaw (daws[i]);
+    }
+}
+
+TwoUnitRig::Encoding TwoUnitRig::encodeAfresh (const MappingDocument& document)
+{
+    const auto images = packedSlotBlocks;
+    const auto signatures = slotSignatures;
+    const auto labels = slotButtonLabels;
+    const auto records = slotRecords;
+    const auto changed = slotChanged;
+    const auto pending = slotPendingSend;
+
+    resetSlotTables();
+    slotChanged = { true, true, true };
+    slotPendingSend = { false, false, false };
+
+    for (int model = 1; model <= modelCount; ++model)
+        encodeSlotData (document, model);
+
+    Encoding encoding;
+    encoding.images = packedSlotBlocks;
+
+    for (size_t i = 0; i < slotSignatures.size(); ++i)
+        encoding.signatures[i] = slotSignatures[i] & 0x7F7F7F;
+
+    packedSlotBlocks = images;
+    slotSignatures = signatures;
+    slotButtonLabels = labels;
+    slotRecords = records;
+    slotChanged = changed;
+    slotPendingSend = pending;
+    return encoding;
+}
+
+testing::AssertionResult TwoUnitRig::holdsSlots (const SimulatedUnit& unit, int modelIndex, const Encoding& encoding)
+{
+    for (int slot = 1; slot <= slotCount; ++slot)
+    {
+        const auto i = (size_t) slotTableIndex (modelIndex, slot);
+        const auto& image = encoding.images[i];
+
+        if (unit.slotImage (slot) != SimulatedUnit::Bytes (image.begin(), image.end()))
+            return testing::AssertionFailure() << "image of slot " << slot << " differs";
+
+        if (unit.storedSignatures()[(size_t) slot - 1] != encoding.signatures[i])
+            return testing::AssertionFailure() << "signature of slot " << slot << " is "
+                                               << unit.storedSignatures()[(size_t) slot - 1]
+                                               << ", the encoder's " << encoding.signatures[i];
+    }
+
+    return testing::AssertionSuccess();
+}
+
+std::vector<int> TwoUnitRig::commandsFrom (const PluggedUnit& unit, size_t first)
+{
+    const auto all = unit.unit.receivedCommands();
+    return { all.begin() + (std::ptrdiff_t) std::min (first, all.size()), all.end() };
+}

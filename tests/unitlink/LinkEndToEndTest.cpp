@@ -1,0 +1,344 @@
+#include "document/EditorValues.h"
+#include "document/HostState.h"
+#include "editor/MainComp.h"
+#include "shell/DemoContentComponent.h"
+#include "shell/MainAppWindow.h"
+#include "shell/MainComponent.h"
+#include "shell/Platform.h"
+#include "support/EditorHost.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TwoUnitRig.h"
+#include "support/UnitCommandLists.h"
+#include "unitlink/ConnectionTimer.h"
+#include "unitlink/CpuFamily.h"
+#include "unitlink/Host.h"
+#include "unitlink/LinkState.h"
+#include "unitlink/MidiInputHandler.h"
+#include "unitlink/UnitReplies.h"
+
+#include <gtest/gtest.h>
+
+using namespace NsTaldo;
+using namespace PlexaTest;
+using Behaviour = SimulatedUnit::Behaviour;
+using Bytes = SimulatedUnit::Bytes;
+
+namespace
+{
+    constexpr int idleMs = 500;
+    constexpr int activeMs = 2000;
+
+    const juce::String linkTitle { "Taldo-M/X Plexa V1.26 - Intel" };
+    const juce::String noLinkTitle { "Taldo-M/X Plexa V1.26 - Intel." };
+
+    std::vector<int> slotSync (bool mainUnit, int slots)
+    {
+        std::vector<int> commands { 0x24 };
+
+        for (int i = 0; i < slots; ++i)
+            commands = concat ({ commands, slotCommands (mainUnit) });
+
+        return concat ({ commands, { wake, 0x22, 0x27 } });
+    }
+
+    // The program's window with the real editor, started on the rig's two units with the run's
+    // Host (its settings file in the rig's folder), the connection timer ticking on the virtual
+    // clock and every prompt answered from a script.
+    class LinkWindowEndToEnd : public ::testing::Test, public TwoUnitRig
+    {
+    protected:
+        LinkWindowEndToEnd() : host (sharedTestHost())
+        {
+            // Made first in this process, the run's Host leaves the settings folder unredirected:
+            // point it back into the test's own folder.
+            Platform::setFolderOverrideForTests (folder.get());
+            resetSharedTestHost();
+            host.midiHandler.reset();
+            runsState = std::move (host.hostState);
+            host.hostState = std::make_unique<HostState>();
+            setCpuModelSource ([] { return juce::String ("Intel(R) Core(TM) i5-10400 CPU @ 2.90GHz"); });
+        }
+
+        ~LinkWindowEndToEnd() override
+        {
+            window.reset();
+            host.midiHandler.reset();
+            host.hostState = std::move (runsState);
+            resetSharedTestHost();
+            setCpuModelSource ({});
+        }
+
+        // As the program starts: the Host has restored the user default from the settings file,
+        // then the window builds the editor, whose mixer section starts the timer.
+        void startProgram()
+        {
+            host.hostState->restoreState (true);
+            window = std::make_unique<DemoRunnerApplication::MainAppWindow> ("Taldo-M Plexa");
+            ASSERT_TRUE (window->isContentReady());
+            editor = dynamic_cast<MainComp*> (window->findMainComponent()->getContentComponent().getPage());
+            ASSERT_NE (editor, nullptr);
+            ticks.startLikeTheProgram();
+        }
+
+        // A click as the user makes it: posted, then delivered by the message loop.
+        static void click (juce::Button& button)
+        {
+            button.triggerClick();
+            VirtualClock::dispatchQueuedMessages();
+        }
+
+        // Runs the start-up with a user default holding DAWs 2, 5 and 18 to the end of tick 5.
+        void startAndSync()
+        {
+            storeUserDefault ({ 2, 5, 18 });
+            startProgram();
+            ticks.runTicks (5);
+            ASSERT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (host.getDocument())));
+            ASSERT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (host.getDocument())));
+            taldoM.unit.clearReceived();
+            extender.unit.clearReceived();
+        }
+
+        juce::String title() const { return window->getName(); }
+
+        Host& host;
+        std::unique_ptr<HostState> runsState;
+        ScriptedPrompts prompts;
+        std::unique_ptr<DemoRunnerApplication::MainAppWindow> window;
+        MainComp* editor = nullptr;
+    };
+}
+
+TEST_F (LinkWindowEndToEnd, StartUpOpensTheLinkAndSyncsTheUserDefault)
+{
+    storeUserDefault ({ 2, 5, 18 });
+    startProgram();
+
+    // Tick 1: no pair open yet when the title is written; every slot pends.
+    EXPECT_EQ (ticks.runNextTick(), activeMs);
+    EXPECT_EQ (title(), noLinkTitle);
+    EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { true, true, true }));
+    EXPECT_EQ (slotChanged, (SlotBools { true, true, true }));
+
+    // Ticks 2 and 3 show the link; nothing is sent before the handshake.
+    ticks.runNextTick();
+    EXPECT_EQ (title(), linkTitle);
+    ticks.runNextTick();
+    EXPECT_TRUE (taldoM.sentBytes().empty());
+    EXPECT_TRUE (extender.sentBytes().empty());
+
+    // Tick 4: the handshake, and every pending slot offered (the fresh units hold the same
+    // all-zero signatures, so they only get the switch).
+    ticks.runNextTick();
+    const std::vector<int> tickFour { wake, wake, 0x2A, 0x24, wake, 0x22 };
+    EXPECT_EQ (commandsFrom (taldoM), tickFour);
+    EXPECT_EQ (commandsFrom (extender), tickFour);
+
+    // Tick 5: the slots the user default marked changed, encoded and sent to both units.
+    EXPECT_EQ (ticks.runNextTick(), activeMs);
+    EXPECT_EQ (commandsFrom (taldoM, tickFour.size()), slotSync (true, 3));
+    EXPECT_EQ (commandsFrom (extender, tickFour.size()), slotSync (false, 3));
+    const auto encoding = encodeAfresh (host.getDocument());
+    EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encoding));
+    EXPECT_TRUE (holdsSlots (extender.unit, 2, encoding));
+    EXPECT_EQ (taldoM.unit.slotDaw (3), 18);
+    EXPECT_EQ (extender.unit.slotDaw (2), 5);
+
+    EXPECT_EQ (ticks.runNextTick(), idleMs);
+    EXPECT_EQ (title(), linkTitle);
+    EXPECT_TRUE (prompts.asked().empty());
+}
+
+TEST_F (LinkWindowEndToEnd, AnEditReachesBothUnitsWithItsBytes)
+{
+    startAndSync();
+
+    // Slot 1 (DAW 2) also plays DAW layer 2.
+    click (editor->mixerSection.layerToggles[1]);
+    EXPECT_EQ (slotDawFlags[0], (SlotInts { 1, 1, 0 }));
+
+    EXPECT_EQ (ticks.runNextTick(), activeMs);
+    EXPECT_EQ (commandsFrom (taldoM), slotSync (true, 1));
+    EXPECT_EQ (commandsFrom (extender), slotSync (false, 1));
+
+    const auto encoding = encodeAfresh (host.getDocument());
+    EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encoding));
+    EXPECT_TRUE (holdsSlots (extender.unit, 2, encoding));
+
+    // The slot setting carries slot 1 with DAW 2 and the layer flags 1, 1, 0; the commit the new
+    // signatures of the unit's model.
+    const auto sent = taldoM.sentBytes();
+    const auto firstSent = sent.size() - commandsFrom (taldoM).size();
+    EXPECT_EQ (sent[firstSent + 2], (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x2C, 0x22, 0x06, 0xF7 }));
+
+    const auto commitOf = [&encoding] (int model, juce::uint8 device)
+    {
+        Bytes commit { 0xF0, 0x1D, 0x03, 0x10, device, 0x27 };
+
+        for (int slot = 1; slot <= 3; ++slot)
+        {
+            const auto s = encoding.signatures[(size_t) slotTableIndex (model, slot)];
+            commit.insert (commit.end(), { (juce::uint8) (s >> 16), (juce::uint8) ((s >> 8) & 0xFF), (juce::uint8) (s & 0xFF) });
+        }
+
+        commit.push_back (0xF7);
+        return commit;
+    };
+
+    EXPECT_EQ (sent.back(), commitOf (1, 0x09));
+    EXPECT_EQ (extender.sentBytes().back(), commitOf (2, 0x0A));
+
+    EXPECT_EQ (ticks.runNextTick(), idleMs);
+}
+
+TEST_F (LinkWindowEndToEnd, ExtenderUnpluggedMidSyncGetsAllSlotsWhenBack)
+{
+    storeUserDefault ({ 2, 5, 18 });
+    startProgram();
+    ticks.runTicks (4);
+
+    // The extender goes at its second data chunk of tick 5; the main unit's sync goes on.
+    extender.unit.script (0x25, Behaviour::unplugged(), 1);
+    ticks.runNextTick();
+    EXPECT_FALSE (extender.device.isPlugged());
+    EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (host.getDocument())));
+
+    // An edit meanwhile still reaches the main unit once the handshake is repeated.
+    click (editor->mixerSection.layerToggles[2]);
+    ticks.runTicks (4);
+    EXPECT_EQ (title(), linkTitle);
+    EXPECT_EQ (host.midiHandler->openCount, 1);
+    EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (host.getDocument())));
+
+    extender.unit.clearReceived();
+    extender.plugBackIn();
+    ticks.runTicks (3);
+    EXPECT_EQ (host.midiHandler->openCount, 2);
+    EXPECT_EQ (commandsFrom (extender), concat ({ { wake, wake, 0x2A }, slotSync (false, 3) }));
+    EXPECT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (host.getDocument())));
+    EXPECT_EQ (ticks.runNextTick(), idleMs);
+}
+
+TEST_F (LinkWindowEndToEnd, SlotSwitchOnTheMainUnitShowsTheSlotAndReachesEveryUnit)
+{
+    startAndSync();
+    ASSERT_EQ (currentSlotNumber, 1);
+
+    taldoM.unit.pressSlotButton (2);
+    ticks.runNextTick();
+
+    EXPECT_EQ (currentSlotNumber, 2);
+    EXPECT_TRUE (editor->mixerSection.slotButtons[1].getToggleState());
+    EXPECT_FALSE (editor->mixerSection.slotButtons[0].getToggleState());
+
+    const Bytes slotTwoWithDawFive { 0xEC, 0x22, 0x45 };
+    EXPECT_EQ (commandsFrom (taldoM), (std::vector<int> { wake, 0x22 }));
+    EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x22 }));
+    EXPECT_EQ (taldoM.sentBytes().back(), slotTwoWithDawFive);
+    EXPECT_EQ (extender.sentBytes().back(), slotTwoWithDawFive);
+
+    // A report of slot 0 changes nothing and goes nowhere.
+    taldoM.unit.pressSlotButton (0);
+    ticks.runNextTick();
+    EXPECT_EQ (currentSlotNumber, 2);
+    EXPECT_EQ (commandsFrom (taldoM).size(), 2u);
+    EXPECT_EQ (commandsFrom (extender).size(), 2u);
+}
+
+TEST_F (LinkWindowEndToEnd, FaderLockIsShownAndPassedToTheExtender)
+{
+    startAndSync();
+
+    taldoM.unit.pressFaderLockButton (1, false);
+    ticks.runNextTick();
+
+    EXPECT_EQ (editor->faderButton->getButtonText(), "FADER LOCKED");
+    EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x23 }));
+    EXPECT_EQ (extender.sentBytes().back(), (Bytes { 0xEC, 0x23, 0x20 }));
+    EXPECT_TRUE (commandsFrom (taldoM).empty());
+}
+
+TEST_F (LinkWindowEndToEnd, SaveAsUserDefaultStoresOnBothUnitsAndInTheSettingsFile)
+{
+    startAndSync();
+    const auto settings = folder.file ("Quorlax/TaldoM/TaldoM.conf");
+    ASSERT_TRUE (settings.deleteFile());
+
+    click (*editor->userDefaultButton);
+    EXPECT_TRUE (storeRequested);
+    ticks.runNextTick();
+
+    EXPECT_FALSE (storeRequested);
+    EXPECT_EQ (commandsFrom (taldoM), (std::vector<int> { wake, 0x2D }));
+    EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x2D }));
+    EXPECT_EQ (taldoM.sentBytes().back(), (Bytes { 0xEC, 0x2D, 0x01 }));
+    EXPECT_EQ (extender.sentBytes().back(), (Bytes { 0xEC, 0x2D, 0x01 }));
+    EXPECT_TRUE (settings.existsAsFile());
+}
+
+TEST_F (LinkWindowEndToEnd, SaveAsUserDefaultWithNoUnitWritesTheSettingsFile)
+{
+    taldoM.unplug();
+    extender.unplug();
+    startProgram();
+    ticks.runTicks (2);
+    const auto settings = folder.file ("Quorlax/TaldoM/TaldoM.conf");
+    settings.deleteFile();
+
+    click (*editor->userDefaultButton);
+    ticks.runNextTick();
+
+    EXPECT_FALSE (storeRequested);
+    EXPECT_TRUE (settings.existsAsFile());
+    EXPECT_TRUE (taldoM.sentBytes().empty());
+}
+
+TEST_F (LinkWindowEndToEnd, NoMidiPortAtAll)
+{
+    taldoM.unplug();
+    extender.unplug();
+    startProgram();
+    const Host::MidiInputHandler* previous = nullptr;
+
+    for (int tick = 1; tick <= 6; ++tick)
+    {
+        SCOPED_TRACE (tick);
+        EXPECT_EQ (ticks.runNextTick(), idleMs);
+        EXPECT_EQ (title(), noLinkTitle);
+        ASSERT_NE (host.midiHandler, nullptr);
+        EXPECT_NE (host.midiHandler.get(), previous);
+        EXPECT_EQ (host.midiHandler->openCount, 0);
+        EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { false, false, false }));
+        previous = host.midiHandler.get();
+    }
+}
+
+TEST_F (LinkWindowEndToEnd, FirmwareUpgradeClickDuringASyncDoesNothing)
+{
+    storeUserDefault ({ 2, 5, 18 });
+    startProgram();
+    ticks.runTicks (4);
+
+    // The user clicks at every slice of the waits of tick 5 (the timer is stopped while it runs).
+    int clicks = 0;
+    const auto hook = clock.addAdvanceHook ([&] (juce::int64)
+    {
+        if (ticks.nextTickAt() < 0)
+        {
+            ++clicks;
+            editor->firmwareButton->triggerClick();
+        }
+    });
+
+    ticks.runNextTick();
+    clock.removeAdvanceHook (hook);
+    VirtualClock::dispatchQueuedMessages();
+
+    EXPECT_GT (clicks, 100);
+    EXPECT_TRUE (prompts.asked().empty());
+    EXPECT_TRUE (linkEnabled);
+    EXPECT_TRUE (handshakeDone);
+    EXPECT_EQ (host.midiHandler->openCount, 2);
+    EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (host.getDocument())));
+    EXPECT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (host.getDocument())));
+}
