@@ -17,7 +17,7 @@ namespace quorlax
         const juce::Colour progressColour { 0xff87ceeb };
 
         // The steps whose operations exist; the others' buttons stay disabled.
-        std::array<bool, FirmwareUpgradeComponent::stepCount> builtSteps { true, true, false, true, false };
+        std::array<bool, FirmwareUpgradeComponent::stepCount> builtSteps { true, true, false, true, true };
         bool allStepsBuiltForTests = false;
 
         // The fixed arguments that go with the flashing tool's keep and reset commands.

@@ -5,6 +5,4 @@
 namespace quorlax
 {
     int FirmwareUpgradeComponent::onActivate (int)       { return 0; }
-    int FirmwareUpgradeComponent::onUpgrade (int)        { return 0; }
-    void FirmwareUpgradeComponent::showAbout()           {}
 }

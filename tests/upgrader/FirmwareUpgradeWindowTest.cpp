@@ -211,8 +211,8 @@ TEST_F (UpgradeWindow, StepButtonsFollowTheStepAndTheBusyState)
 {
     FirmwareUpgradeComponent window (midiProduct, true);
 
-    // Start, Enter and Select are built: the other buttons stay disabled whatever the step.
-    const std::vector<bool> builtOnly { true, true, false, true, false };
+    // Start, Enter, Select and Upgrade are built: the other button stays disabled whatever the step.
+    const std::vector<bool> builtOnly { true, true, false, true, true };
     window.setStep (6);
     EXPECT_EQ (enabledButtons (window), builtOnly);
     window.setBusy (false);
