@@ -77,6 +77,13 @@ namespace quorlax
         int bringToUpgradeMode (NsTaldo::MidiOutputPort& output);
         int reopenAfterReset (int productCode);
 
+        // Programs an image file into the unit in its bootloader through the flashing tool and
+        // verifies it (programImageFile, ProgramImage.h), the image at most as large as the
+        // product's firmware may be. Fails with the run's outcome text; never succeeds when
+        // nothing was written.
+        juce::Result programImage (const juce::String& imagePath, bool spread, const juce::String& address,
+                                   bool reset, const juce::String& eraseMessage, int pauseCount);
+
         // The dialog around the window is closing: a running step is asked to stop at its next wait.
         void dialogClosing();
 
