@@ -6,10 +6,14 @@
 #include "unitlink/ProductRegistry.h"
 #include "unitlink/Wait.h"
 #include "upgrader/FirmwareCatalogue.h"
+#include "upgrader/FlashTool.h"
+#include "upgrader/ProgramImage.h"
 #include "upgrader/UnitSearch.h"
 #include "upgrader/UnitVersionRequest.h"
 #include "upgrader/UpgraderPorts.h"
 #include "upgrader/UpgraderState.h"
+
+#include <cmath>
 
 // The Upgrade step: writes the prepared firmware into the unit, through the flashing tool with
 // read-back or over the MIDI firmware link, checks that a MIDI unit restarted with its new
@@ -55,14 +59,14 @@ namespace quorlax
                 upgraded,             // written (and verified or acknowledged), restart confirmed
                 resetUnconfirmed,     // written, but the unit was not seen to restart
                 versionUnconfirmed,   // written, restart seen, no new version reported
-                cancelled,            // stopped on the user's request
+                cancelled,            // stopped on the user's request before anything was erased
                 failed                // not written
             };
 
             Kind kind = Kind::upgraded;
             juce::String message;     // the failure's text
             float reportedVersion = -1.0f;
-            bool somethingWritten = false;
+            bool cancelCameTooLate = false;  // the cancel came once the old firmware was erased
 
             static Outcome fromResult (const juce::Result& result)
             {
@@ -78,9 +82,13 @@ namespace quorlax
             bool succeeded() const noexcept { return kind == Kind::upgraded; }
         };
 
+        // A reported version as the catalogue writes versions: "2.01", "1.10", "1.234".
         juce::String versionText (float version)
         {
-            return juce::String (version, 3);
+            auto text = juce::String (version, 3);
+            while (text.endsWithChar ('0') && text.length() - text.indexOfChar ('.') > 3)
+                text = text.dropLastCharacters (1);
+            return text;
         }
 
         // The box that reports the outcome; nothing for a success in auto batch mode.
@@ -99,6 +107,8 @@ namespace quorlax
                     juce::String text ("Your firmware has been upgraded!");
                     if (outcome.reportedVersion > 0.0f)
                         text << "\n\nThe unit now reports firmware version " << versionText (outcome.reportedVersion) << ".";
+                    if (outcome.cancelCameTooLate)
+                        text << "\n\nThe upgrade could not be cancelled once the old firmware was erased, so it was completed.";
 
                     prompts.showMessage (Prompts::Icon::InfoIcon, succeededTitle, text, {}, window);
                     NsTaldo::waitMs (afterSuccessMs);
@@ -121,11 +131,8 @@ namespace quorlax
 
                 case Kind::cancelled:
                     prompts.showMessage (Prompts::Icon::WarningIcon, cancelledTitle,
-                                         outcome.somethingWritten
-                                             ? "The firmware upgrade was cancelled before it was complete.\n\n"
-                                               "Your unit may not start until its firmware is upgraded again."
-                                             : "The firmware upgrade was cancelled before anything was written.\n\n"
-                                               "Your unit keeps its firmware.", {}, window);
+                                         "The firmware upgrade was cancelled before anything was written.\n\n"
+                                         "Your unit keeps its firmware.", {}, window);
                     return;
 
                 case Kind::failed:
@@ -164,12 +171,43 @@ namespace quorlax
             return false;
         }
 
+        // The moment before the erase is the last at which the upgrade stops with the unit as it
+        // was: the erase message shows for erasePauseCount - 1 seconds, and Escape ends the wait.
+        // True when the upgrade is to go on.
+        bool pauseBeforeErase (FirmwareUpgradeComponent& window)
+        {
+            window.getProgressTitleLabel().setText (eraseMessageText (eraseMessage), juce::dontSendNotification);
+
+            for (int slice = 0; slice < (erasePauseCount - 1) * 10 && ! cancelRequested; ++slice)
+                NsTaldo::waitMs (100.0f);
+
+            return ! cancelRequested;
+        }
+
         // Through the flashing tool: erase, write, read back and compare, restart; in the form the
         // Activate step found to work. A downloaded image is deleted afterwards.
         Outcome upgradeThroughTool (FirmwareUpgradeComponent& window)
         {
-            juce::ignoreUnused (window);
-            return Outcome::fromResult (juce::Result::fail ("not yet"));
+            Outcome o;
+
+            if (! pauseBeforeErase (window))
+            {
+                o.kind = Outcome::Kind::cancelled;
+            }
+            else
+            {
+                // The pause has been taken: the erase follows at once.
+                const auto result = window.programImage (firmwarePath, writeMode == 2, toolAddress, true, eraseMessage, 1);
+                o = Outcome::fromResult (result);
+                if (result.getErrorMessage() == ProgramMessages::cancelled)
+                    o.kind = Outcome::Kind::cancelled;
+            }
+
+            if (window.downloadIsTemporary && juce::File::isAbsolutePath (window.downloadedFirmwarePath)
+                && juce::File (window.downloadedFirmwarePath).deleteFile())
+                window.downloadIsTemporary = false;
+
+            return o;
         }
 
         // The unit's version once it is back in its firmware; 1 with a version above 0 in the
@@ -184,7 +222,6 @@ namespace quorlax
         Outcome judgeRestart (bool restartSeen, bool versionReported, float version)
         {
             Outcome o;
-            o.somethingWritten = true;
 
             if (versionReported)
                 o.reportedVersion = version;
@@ -317,6 +354,8 @@ namespace quorlax
 
         if (settle)
             NsTaldo::waitMs (settleMs);
+
+        outcome.cancelCameTooLate = cancelRequested && outcome.kind != Kind::cancelled;
 
         setBusy (false);
         Platform::setScreenSaverEnabled (true);
