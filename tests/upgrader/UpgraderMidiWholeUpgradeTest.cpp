@@ -151,7 +151,7 @@ namespace WholeUpgradeTest
                                         "version, so the upgrade could not be confirmed.\n\nPower off your unit and wait "
                                         "for 5 seconds, then turn it back on. If it does not start normally, upgrade it again.");
 
-    INSTANTIATE_TEST_SUITE_P (Returns, UpgraderMidiUnitReturn, ::testing::Values (
+    INSTANTIATE_TEST_SUITE_P (UpgraderMidiReturns, UpgraderMidiUnitReturn, ::testing::Values (
         Return { "MethodTwoNeverComesBack", 2,
                  [] (SimulatedBootloader& b) { b.script (0x02, SimulatedBootloader::Answer::dropOff); },
                  succeeded, powerCycleText, true },
@@ -161,6 +161,9 @@ namespace WholeUpgradeTest
         Return { "MethodFourRefusesTheReset", 4,
                  [] (SimulatedBootloader& b) { b.script (0x02, SimulatedBootloader::Answer::refuse); },
                  succeeded, powerCycleText, true },
+        Return { "MethodTwoRestartsWithoutAVersion", 2,
+                 [] (SimulatedBootloader& b) { b.answersVersionRequests = false; },
+                 "Firmware Upgrade", unconfirmedText, true },
         Return { "MethodFourRestartsWithoutAVersion", 4,
                  [] (SimulatedBootloader& b) { b.answersVersionRequests = false; },
                  "Firmware Upgrade", unconfirmedText, true },
