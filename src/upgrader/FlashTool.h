@@ -82,6 +82,16 @@ namespace quorlax
     int runFlashTool (const juce::String& command, const juce::String& a1, const juce::String& a2,
                       const juce::String& a3, const juce::String& a4);
 
+    // The same run, telling also whether the tool had to be ended for running too long (its
+    // grade is then -1), so that a hanging tool is told apart from a unit that does not answer.
+    struct FlashToolRun
+    {
+        int grade = -1;
+        bool timedOut = false;
+    };
+    FlashToolRun runFlashToolCommand (const juce::String& command, const juce::String& a1, const juce::String& a2,
+                                      const juce::String& a3, const juce::String& a4);
+
     // True when a file exists at the path.
     bool flashToolPresent (const juce::String& path);
 
