@@ -152,11 +152,11 @@ namespace quorlax
 
         setWantsKeyboardFocus (true);
 
-        // The erase's message of the flashing tool shows in the progress title.
+        // The erase's message of the flashing tool shows in the progress title, on its one line.
         setFlashToolMessageDisplay ([safeThis = juce::Component::SafePointer<FirmwareUpgradeComponent> (this)] (const juce::String& text)
         {
             if (safeThis != nullptr)
-                safeThis->progressTitleLabel.setText (text, juce::dontSendNotification);
+                safeThis->progressTitleLabel.setText (eraseMessageOnOneLine (text), juce::dontSendNotification);
         });
 
         updateStepButtons();

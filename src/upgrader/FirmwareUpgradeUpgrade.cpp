@@ -176,7 +176,7 @@ namespace quorlax
         // True when the upgrade is to go on.
         bool pauseBeforeErase (FirmwareUpgradeComponent& window)
         {
-            window.getProgressTitleLabel().setText (eraseMessageText (eraseMessage), juce::dontSendNotification);
+            window.getProgressTitleLabel().setText (eraseMessageOnOneLine (eraseMessageText (eraseMessage)), juce::dontSendNotification);
 
             for (int slice = 0; slice < (erasePauseCount - 1) * 10 && ! cancelRequested; ++slice)
                 NsTaldo::waitMs (100.0f);

@@ -177,6 +177,15 @@ namespace quorlax
         return lines.joinIntoString ("\n");
     }
 
+    juce::String eraseMessageOnOneLine (const juce::String& text)
+    {
+        juce::StringArray lines;
+        lines.addLines (text);
+        lines.trim();
+        lines.removeEmptyStrings();
+        return lines.joinIntoString ("  ");
+    }
+
     int gradeFlashToolOutput (const juce::String& output)
     {
         if (! output.containsIgnoreCase ("status = "))

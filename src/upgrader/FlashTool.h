@@ -60,6 +60,9 @@ namespace quorlax
     // (an empty "&&echo." as an empty line); an empty message gives the standard warning.
     juce::String eraseMessageText (const juce::String& message);
 
+    // That text on one line, for a one-line display: its non-empty lines joined by two blanks.
+    juce::String eraseMessageOnOneLine (const juce::String& text);
+
     // 1 when the output holds "status = " and "Success.", 0 with "status = " only, else -1
     // (case ignored).
     int gradeFlashToolOutput (const juce::String& output);

@@ -75,8 +75,13 @@ namespace WholeUpgradeTest
         chooseVersion();
 
         juce::File midUpgradeShot;
+        juce::String progressTitleAtErase;
         at ([this] { return eraseMessageShowing(); },
-            [&] { midUpgradeShot = screenshot ("UpgradeWindow_FlashingToolErasing"); });
+            [&]
+            {
+                progressTitleAtErase = window->getProgressTitleLabel().getText();
+                midUpgradeShot = screenshot ("UpgradeWindow_FlashingToolErasing");
+            });
 
         // One press of Start: Enter, Activate, Select and Upgrade follow by themselves.
         click (0);
@@ -103,6 +108,8 @@ namespace WholeUpgradeTest
         EXPECT_DOUBLE_EQ (w.getProgress(), 1.0);
         EXPECT_EQ (screenSaver, (std::vector<bool> { false, true })) << "off while writing, on again after";
 
+        // The erase's console message on the progress title's one line.
+        EXPECT_EQ (progressTitleAtErase, "Ready to erase the old firmware...  DO NOT CLOSE the command-line windows during firmware update!");
         EXPECT_NE (midUpgradeShot, juce::File());
         EXPECT_NE (screenshot ("UpgradeWindow_FlashingToolFinished"), juce::File());
     }
@@ -183,7 +190,7 @@ namespace WholeUpgradeTest
     INSTANTIATE_TEST_SUITE_P (Faults, ToolUpgradeFault, ::testing::Values (
         Fault { "WriteError",
                 [] (ToolUpgrade& t) { t.changeUnit ([] (FlashToolUnit::State& s) { s.writeError = true; }); },
-                failed, quorlax::ProgramMessages::wrongData, true },
+                failed, quorlax::ProgramMessages::writeFailed, true },
         Fault { "ReadBackDiffers",
                 [] (ToolUpgrade& t) { t.changeUnit ([] (FlashToolUnit::State& s) { s.readDiffers = true; }); },
                 failed, quorlax::ProgramMessages::wrongData, true },
