@@ -134,6 +134,7 @@ TEST_F (UpgradeWindow, ConstructorSetsTheModesOfTheProductsMethod)
 
 TEST_F (UpgradeWindow, KeysActByKeyCodeWhateverTheModifiersAndArePassedOn)
 {
+    ScriptedPrompts prompts;   // F1's about box
     FirmwareUpgradeComponent window (midiProduct, true);
     const juce::ModifierKeys modifierSets[] = { {}, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::shiftModifier };
 
@@ -166,6 +167,8 @@ TEST_F (UpgradeWindow, KeysActByKeyCodeWhateverTheModifiersAndArePassedOn)
         EXPECT_FALSE (press (window, 'Z', modifiers));
         EXPECT_FALSE (press (window, juce::KeyPress::F1Key, modifiers));
     }
+
+    EXPECT_EQ (prompts.asked().size(), 3u) << "F1 shows the about box whatever the modifiers";
 }
 
 TEST_F (UpgradeWindow, ProbeKeyTurnedOffLeavesLooseMatchByTheMethod)
