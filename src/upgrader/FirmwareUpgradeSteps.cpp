@@ -4,7 +4,6 @@
 // their buttons stay disabled (FirmwareUpgradeComponent::isStepBuilt).
 namespace quorlax
 {
-    int FirmwareUpgradeComponent::onActivate (int)       { return 0; }
     int FirmwareUpgradeComponent::onUpgrade (int)        { return 0; }
     void FirmwareUpgradeComponent::showAbout()           {}
 }

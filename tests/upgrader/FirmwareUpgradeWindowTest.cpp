@@ -211,8 +211,8 @@ TEST_F (UpgradeWindow, StepButtonsFollowTheStepAndTheBusyState)
 {
     FirmwareUpgradeComponent window (midiProduct, true);
 
-    // Start, Enter and Select are built: the other buttons stay disabled whatever the step.
-    const std::vector<bool> builtOnly { true, true, false, true, false };
+    // Start, Enter, Activate and Select are built: the other buttons stay disabled whatever the step.
+    const std::vector<bool> builtOnly { true, true, true, true, false };
     window.setStep (6);
     EXPECT_EQ (enabledButtons (window), builtOnly);
     window.setBusy (false);
