@@ -214,12 +214,9 @@ TEST_F (UpgradeWindow, StepButtonsFollowTheStepAndTheBusyState)
 {
     FirmwareUpgradeComponent window (midiProduct, true);
 
-    // Start, Enter, Select and Upgrade are built: the other button stays disabled whatever the step.
-    const std::vector<bool> builtOnly { true, true, false, true, true };
+    // Every step is built: at step 6 all five buttons are enabled.
     window.setStep (6);
-    EXPECT_EQ (enabledButtons (window), builtOnly);
-    window.setBusy (false);
-    EXPECT_EQ (enabledButtons (window), builtOnly);
+    EXPECT_EQ (enabledButtons (window), std::vector<bool> (5, true));
 
     FirmwareUpgradeComponent::setStepsBuiltForTests (true);
 

@@ -1,12 +1,14 @@
 #include "support/ScriptedPrompts.h"
 #include "support/Screenshots.h"
 #include "support/StandInFlashTool.h"
+#include "support/TempFolder.h"
 #include "support/UpgradableUnit.h"
 #include "support/VirtualClock.h"
 #include "support/VirtualMidiPorts.h"
 #include "unitlink/MidiPorts.h"
 #include "upgrader/DeviceSelectComponent.h"
 #include "upgrader/FirmwareUpgradeComponent.h"
+#include "upgrader/FirmwareServer.h"
 #include "upgrader/FlashTool.h"
 #include "upgrader/UnitSearch.h"
 #include "upgrader/UpgraderState.h"
@@ -66,6 +68,8 @@ namespace StartEnterTest
         StartEnter()
         {
             resetState();
+            // Steps that auto mode chains after Enter never reach the network.
+            quorlax::setFirmwareServerBase ("http://127.0.0.1:9/");
             hook = clock.addAdvanceHook ([this] (juce::int64 now)
             {
                 if (escapeAtMs >= 0 && now >= escapeAtMs && window != nullptr)
@@ -87,6 +91,7 @@ namespace StartEnterTest
             dialog.reset();
             window.reset();
             resetState();
+            quorlax::setFirmwareServerBase ({});
         }
 
         FirmwareUpgradeComponent& open (int product)
@@ -141,6 +146,7 @@ namespace StartEnterTest
             return texts;
         }
 
+        PlexaTest::TempFolder work;
         VirtualClock clock;
         VirtualMidiPorts ports { &clock };
         ScriptedPrompts prompts;
@@ -181,18 +187,22 @@ namespace StartEnterTest
         tool.attachMidiPorts (ports, clock, "QUORLAX Taldo-M");
         auto& w = open (taldoM);
         ASSERT_TRUE (quorlax::autoMode);
+        w.online = false;
+        prompts.answerFile ({});   // the chain ends at the Select step's file chooser
 
         EXPECT_EQ (w.onStart (2), 1);
 
         // Start took the unit's highest port at once, and Enter (chained in auto mode) sent the
         // upgrade-mode command; the unit went into its bootloader at the first (its ports went
-        // away with it), and the tool's keep ran in each of the three rounds.
+        // away with it), and the tool's keep ran in each of the three rounds. Activate followed
+        // (its check runs keep once more) and chained Select, which the user cancelled.
         EXPECT_EQ (w.unitPortName, "MIDIOUT4 (QUORLAX Taldo-M)");
         EXPECT_EQ (w.productId, taldoM);
-        EXPECT_EQ (w.getCurrentStep(), 3);
+        EXPECT_EQ (w.getCurrentStep(), 4);
+        EXPECT_TRUE (quorlax::unitActivated);
         EXPECT_TRUE (quorlax::inBootloader);
         EXPECT_TRUE (tool.state().bootloader);
-        EXPECT_EQ (toolCommands(), (std::vector<juce::String> { "keep", "keep", "keep" }));
+        EXPECT_EQ (toolCommands(), (std::vector<juce::String> { "keep", "keep", "keep", "keep" }));
 
         const auto sent = tool.sentToUnit();
         const std::vector<juce::uint8> enter { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x00, 0x7F, 0x7F, 0xF7 };
@@ -485,16 +495,21 @@ namespace StartEnterTest
         unit.startInUpgradeMode();
         auto& w = open (feronA1);
         ASSERT_TRUE (quorlax::autoMode);
+        w.online = false;
 
         chooseDevice();
+        chooseDevice();            // Activate's chooser
+        prompts.answerFile ({});   // the chain ends at the Select step's file chooser
         EXPECT_EQ (w.onStart (2), 1);
 
-        // Start restarted it into its firmware (reset frame, version read), auto mode chained Enter.
+        // Start restarted it into its firmware (reset frame, version read), auto mode chained
+        // Enter, Activate (the unit in upgrade mode) and Select.
         EXPECT_EQ (unit.bootloader().frameCommands(), std::vector<int> { 2 });
         EXPECT_FLOAT_EQ (w.currentFirmwareVersion, 1.234f);
         EXPECT_EQ (unit.bootloader().upgradeCommands(), 1);
         EXPECT_TRUE (unit.bootloader().inUpgradeMode());
-        EXPECT_EQ (w.getCurrentStep(), 3);
+        EXPECT_TRUE (quorlax::unitActivated);
+        EXPECT_EQ (w.getCurrentStep(), 4);
         EXPECT_TRUE (boxes().isEmpty());
     }
 
