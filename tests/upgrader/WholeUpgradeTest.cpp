@@ -197,7 +197,7 @@ namespace WholeUpgradeTest
         Fault { "ToolHangs",
                 [] (ToolUpgrade& t)
                 {
-                    quorlax::setFlashToolTimeoutMs (1500);
+                    quorlax::setFlashToolTimeoutMs (3000);
                     t.changeUnit ([] (FlashToolUnit::State& s) { s.hang = "write-memory"; });
                 },
                 failed, quorlax::ProgramMessages::toolTimedOut, true },
