@@ -23,7 +23,7 @@ namespace quorlax
 {
     namespace UpgradeStep
     {
-        constexpr const char* resetFailed = "OK. But reset failed!";
+        constexpr const char* resetFailed = ProgramMessages::resetFailed;   // the MIDI transfer's too
         constexpr const char* couldNotConnect = "Could not connect to hardware";
         constexpr const char* toolAddress = "0x60010000";
         constexpr const char* eraseMessage = "Ready to erase the old firmware...  &&echo. "
@@ -60,7 +60,7 @@ namespace quorlax
                 resetUnconfirmed,     // written, but the unit was not seen to restart
                 versionUnconfirmed,   // written, restart seen, no new version reported
                 cancelled,            // stopped on the user's request before anything was erased
-                failed                // not written
+                failed                // the unit does not hold the new firmware
             };
 
             Kind kind = Kind::upgraded;
@@ -91,7 +91,8 @@ namespace quorlax
             return text;
         }
 
-        // The box that reports the outcome; nothing for a success in auto batch mode.
+        // The box that reports the outcome; a success in auto batch mode shows none, and is followed
+        // by a short pause whether shown or not.
         void report (const Outcome& outcome, juce::Component* window)
         {
             using Kind = Outcome::Kind;
@@ -102,7 +103,10 @@ namespace quorlax
                 case Kind::upgraded:
                 {
                     if (autoMode && batchMode)
+                    {
+                        NsTaldo::waitMs (afterSuccessMs);
                         return;
+                    }
 
                     juce::String text ("Your firmware has been upgraded!");
                     if (outcome.reportedVersion > 0.0f)
