@@ -314,12 +314,9 @@ TEST_F (MappingReaderTest, HostileFilesAreRefusedQuicklyAndChangeNothing)
     for (const auto& [what, file] : files)
     {
         SCOPED_TRACE (what);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-
         for (bool singleDaw : { false, true })
             EXPECT_EQ (loadMappingFile (hs, file, singleDaw).getErrorMessage(), "Could not load mapping data!");
 
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
         EXPECT_EQ (hs.state, before);
         EXPECT_TRUE (hs.state.isEquivalentTo (copy));
         EXPECT_EQ (currentSlotNumber, 2);

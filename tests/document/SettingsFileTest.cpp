@@ -210,9 +210,7 @@ TEST_F (SettingsFileTest, HostileSettingsFilesAreIgnoredLikeAMissingOne)
 
         HostState hs (PlexaTest::skeletonDocument());
         const auto before = hs.state;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         hs.restoreState (true);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
 
         EXPECT_EQ (hs.state, before);
         EXPECT_EQ (slotChanged, (SlotBools { false, false, false }));

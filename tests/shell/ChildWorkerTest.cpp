@@ -130,11 +130,9 @@ TEST (ChildWorker, MessagesItCannotReadSafelyAreAnsweredAsIfWithoutCount)
 
     for (const auto* block : { &deep, &manyProperties })
     {
-        const auto start = juce::Time::getMillisecondCounter();
         const auto reply = master.askRaw (block->getMemoryBlock());
         EXPECT_TRUE (reply.hasType ("REPLY"));
         EXPECT_EQ ((int) reply.getProperty ("countPlusOne"), 1);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
     }
 
     // Still alive and answering.

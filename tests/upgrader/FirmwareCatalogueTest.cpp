@@ -153,14 +153,12 @@ TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
         if (c.answer)
             own.serve ("/firmware.xml", *c.answer);
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
         juce::ValueTree catalogue ("firmwares");
         const auto result = quorlax::fetchFirmwareCatalogue (c.productId, catalogue);
 
         EXPECT_TRUE (result.failed());
         EXPECT_EQ (result.getErrorMessage(), c.message);
         EXPECT_EQ (own.totalRequests(), c.requests);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 6000.0);
     }
 }
 

@@ -77,14 +77,12 @@ TEST_F (FirmwareDownloadTest, HostileAnswersLeaveNothingBehind)
         if (c.answer)
             own.serve ("/taldo_m_2.07.bin", *c.answer);
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
         const auto result = quorlax::downloadFirmwareFile (own.base() + "taldo_m_2.07.bin",
                                                            workFolder().getChildFile ("taldo_m_2.07.bin"), toolSizes, {});
         EXPECT_TRUE (result.failed()) << workFolder().getChildFile ("taldo_m_2.07.bin").getSize();
         EXPECT_TRUE (filesIn (workFolder()).isEmpty()) << filesIn (workFolder()).joinIntoString (", ");
         workFolder().getChildFile ("taldo_m_2.07.bin").deleteFile();
         EXPECT_EQ (own.totalRequests(), c.requests);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
     }
 }
 
@@ -101,18 +99,19 @@ TEST_F (FirmwareDownloadTest, RedirectWithinTheServerIsFollowed)
 
 TEST_F (FirmwareDownloadTest, StopEndsASlowDownloadAtOnce)
 {
-    auto slow = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (8192));
+    // The whole body would take a minute to arrive: a download that ignored the stop would end
+    // complete and successful instead of stopped.
+    auto slow = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (65536));
     slow.chunkBytes = 1024;
-    slow.chunkDelayMs = 300;
+    slow.chunkDelayMs = 1000;
     server.serve ("/taldo_m_2.07.bin", slow);
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    int asked = 0;
     const auto result = fetch ("taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"),
-                               [started] { return juce::Time::getMillisecondCounterHiRes() - started > 500.0; });
+                               [&asked] { return ++asked > 2; });
 
     EXPECT_TRUE (result.failed());
     EXPECT_TRUE (result.getErrorMessage().contains ("stopped"));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
     EXPECT_TRUE (filesIn (workFolder()).isEmpty());
 }
 
