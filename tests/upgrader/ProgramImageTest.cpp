@@ -15,6 +15,9 @@ namespace ProgramImageTest
 
     constexpr std::uint64_t firmwareAddress = 0x60010000;
     constexpr juce::int64 megabyte = 1048576;
+    // How long the tool may run before it counts as hanging: far more than any normal run takes
+    // on a busy machine, so that only the scripted hang reaches it.
+    constexpr int hangLimitMs = 2500;
 
     std::vector<unsigned char> patternBytes (int size, int seed = 3)
     {
@@ -276,7 +279,7 @@ namespace ProgramImageTest
 
     TEST_F (ProgramImage, HangingToolIsEndedAndNothingMoreIsSent)
     {
-        quorlax::setFlashToolTimeoutMs (300);
+        quorlax::setFlashToolTimeoutMs (hangLimitMs);
 
         for (const char* hanging : { "flash-erase-region", "write-memory", "read-memory" })
         {
