@@ -122,6 +122,8 @@ namespace WholeUpgradeTest
         bool imageComplete;
     };
 
+    inline void PrintTo (const Return& r, std::ostream* os) { *os << r.name; }
+
     class UpgraderMidiUnitReturn : public UpgraderMidiWholeUpgrade, public ::testing::WithParamInterface<Return>
     {
     };

@@ -161,6 +161,8 @@ namespace WholeUpgradeTest
         bool firmwareErased;
     };
 
+    inline void PrintTo (const Fault& fault, std::ostream* os) { *os << fault.name; }
+
     class ToolUpgradeFault : public ToolUpgrade, public ::testing::WithParamInterface<Fault>
     {
     };
