@@ -67,9 +67,13 @@ namespace
         const std::vector<std::string> params (args.begin() + static_cast<std::ptrdiff_t> (i) + 1, args.end());
         auto state = State::load (folder);
 
+        // A hanging tool: far longer than the driver's time-out in tests, and still bounded, so a
+        // tool that could not be ended does not outlive its test for long.
         if (State::names (state.hang, command))
-            for (;;)
-                std::this_thread::sleep_for (std::chrono::seconds (1));
+        {
+            std::this_thread::sleep_for (std::chrono::seconds (10));
+            return 1;
+        }
 
         if (State::names (state.silent, command))
             return 0;

@@ -36,7 +36,9 @@ namespace UpgraderTest
 
     // A loopback firmware server that the upgrader is pointed at, a private work folder and scripted
     // prompts. The time limits are far above what any answer needs even on a loaded machine; a test
-    // of a limit sets a short one and serves far slower than it (slowServerLimitMs).
+    // of a limit sets a short one and serves far slower than it (slowServerLimitMs). The connection
+    // time-out is also the network layer's read time-out on Windows, where an answer cut short
+    // waits that long: it stays at a few seconds.
     class CatalogueServerFixture : public ::testing::Test
     {
     protected:
@@ -45,7 +47,7 @@ namespace UpgraderTest
             quorlax::setFirmwareServerBase (server.base());
             auto& limits = quorlax::serverLimits();
             savedLimits = limits;
-            limits.connectTimeoutMs = 20000;
+            limits.connectTimeoutMs = 5000;
             limits.catalogueTimeLimitMs = 60000;
             limits.downloadTimeLimitMs = 60000;
         }

@@ -120,7 +120,9 @@ TEST_F (FirmwareCatalogueFetch, ReadsTheSpecialCatalogueForItsProducts)
 TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
 {
     auto slow = LoopbackHttpServer::text (200, catalogueXml ({ entry (2057, "M", "2.07", "taldo_m_2.07.bin") }));
-    slow.chunkBytes = 1;        // about three minutes for the whole catalogue
+    // Half a minute for the whole catalogue, many times the short limit set for this case (Wine's
+    // network layer returns only a whole body, so there the case takes that long).
+    slow.chunkBytes = 8;
     slow.chunkDelayMs = 1000;
 
     auto huge = LoopbackHttpServer::text (200, {});
