@@ -67,9 +67,14 @@ namespace
         const std::vector<std::string> params (args.begin() + static_cast<std::ptrdiff_t> (i) + 1, args.end());
         auto state = State::load (folder);
 
+        // A hanging tool stays until it is ended, or until its test no longer asks it to hang (so
+        // a tool that could not be ended does not outlive its test for long).
         if (State::names (state.hang, command))
-            for (;;)
-                std::this_thread::sleep_for (std::chrono::seconds (1));
+        {
+            for (int polls = 0; polls < 600 && State::names (State::load (folder).hang, command); ++polls)
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            return 1;
+        }
 
         if (State::names (state.silent, command))
             return 0;

@@ -1,16 +1,7 @@
 #include "document/EditorValues.h"
-#include "document/HostState.h"
-#include "editor/MainComp.h"
-#include "shell/DemoContentComponent.h"
-#include "shell/MainAppWindow.h"
-#include "shell/MainComponent.h"
-#include "shell/Platform.h"
-#include "support/EditorHost.h"
-#include "support/ScriptedPrompts.h"
-#include "support/TwoUnitRig.h"
+#include "support/EditorOnTwoUnits.h"
 #include "support/UnitCommandLists.h"
 #include "unitlink/ConnectionTimer.h"
-#include "unitlink/CpuFamily.h"
 #include "unitlink/Host.h"
 #include "unitlink/LinkState.h"
 #include "unitlink/MidiInputHandler.h"
@@ -41,71 +32,9 @@ namespace
         return concat ({ commands, { wake, 0x22, 0x27 } });
     }
 
-    // The program's window with the real editor, started on the rig's two units with the run's
-    // Host (its settings file in the rig's folder), the connection timer ticking on the virtual
-    // clock and every prompt answered from a script.
-    class LinkWindowEndToEnd : public ::testing::Test, public TwoUnitRig
+    // The program's window with the real editor on the rig's two units.
+    class LinkWindowEndToEnd : public ::testing::Test, public EditorOnTwoUnits
     {
-    protected:
-        LinkWindowEndToEnd() : host (sharedTestHost())
-        {
-            // Made first in this process, the run's Host leaves the settings folder unredirected:
-            // point it back into the test's own folder.
-            Platform::setFolderOverrideForTests (folder.get());
-            resetSharedTestHost();
-            host.midiHandler.reset();
-            runsState = std::move (host.hostState);
-            host.hostState = std::make_unique<HostState>();
-            setCpuModelSource ([] { return juce::String ("Intel(R) Core(TM) i5-10400 CPU @ 2.90GHz"); });
-        }
-
-        ~LinkWindowEndToEnd() override
-        {
-            window.reset();
-            host.midiHandler.reset();
-            host.hostState = std::move (runsState);
-            resetSharedTestHost();
-            setCpuModelSource ({});
-        }
-
-        // As the program starts: the Host has restored the user default from the settings file,
-        // then the window builds the editor, whose mixer section starts the timer.
-        void startProgram()
-        {
-            host.hostState->restoreState (true);
-            window = std::make_unique<DemoRunnerApplication::MainAppWindow> ("Taldo-M Plexa");
-            ASSERT_TRUE (window->isContentReady());
-            editor = dynamic_cast<MainComp*> (window->findMainComponent()->getContentComponent().getPage());
-            ASSERT_NE (editor, nullptr);
-            ticks.startLikeTheProgram();
-        }
-
-        // A click as the user makes it: posted, then delivered by the message loop.
-        static void click (juce::Button& button)
-        {
-            button.triggerClick();
-            VirtualClock::dispatchQueuedMessages();
-        }
-
-        // Runs the start-up with a user default holding DAWs 2, 5 and 18 to the end of tick 5.
-        void startAndSync()
-        {
-            storeUserDefault ({ 2, 5, 18 });
-            startProgram();
-            ticks.runTicks (5);
-            ASSERT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (host.getDocument())));
-            ASSERT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (host.getDocument())));
-            taldoM.unit.clearReceived();
-            extender.unit.clearReceived();
-        }
-
-        juce::String title() const { return window->getName(); }
-
-        Host& host;
-        std::unique_ptr<HostState> runsState;
-        ScriptedPrompts prompts;
-        std::unique_ptr<DemoRunnerApplication::MainAppWindow> window;
-        MainComp* editor = nullptr;
     };
 }
 

@@ -34,8 +34,9 @@ namespace UpgraderTest
         return names;
     }
 
-    // A loopback firmware server that the upgrader is pointed at, a private work folder, scripted
-    // prompts and short limits, so every request of a test ends within seconds.
+    // A loopback firmware server that the upgrader is pointed at, a private work folder and scripted
+    // prompts. The time limits are far above what any answer needs even on a loaded machine; a test
+    // of a limit sets a short one and serves far slower than it (slowServerLimitMs).
     class CatalogueServerFixture : public ::testing::Test
     {
     protected:
@@ -44,9 +45,9 @@ namespace UpgraderTest
             quorlax::setFirmwareServerBase (server.base());
             auto& limits = quorlax::serverLimits();
             savedLimits = limits;
-            limits.connectTimeoutMs = 1000;
-            limits.catalogueTimeLimitMs = 3000;
-            limits.downloadTimeLimitMs = 2500;
+            limits.connectTimeoutMs = 20000;
+            limits.catalogueTimeLimitMs = 60000;
+            limits.downloadTimeLimitMs = 60000;
         }
 
         ~CatalogueServerFixture() override
@@ -61,6 +62,9 @@ namespace UpgraderTest
         }
 
         juce::File workFolder() const { return temp.get(); }
+
+        // A time limit for tests of the limits: the slow answers they serve take a minute or more.
+        static constexpr int slowServerLimitMs = 2000;
 
         PlexaTest::TempFolder temp;
         LoopbackHttpServer server;

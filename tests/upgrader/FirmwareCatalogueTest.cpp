@@ -120,8 +120,8 @@ TEST_F (FirmwareCatalogueFetch, ReadsTheSpecialCatalogueForItsProducts)
 TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
 {
     auto slow = LoopbackHttpServer::text (200, catalogueXml ({ entry (2057, "M", "2.07", "taldo_m_2.07.bin") }));
-    slow.chunkBytes = 8;
-    slow.chunkDelayMs = 400;
+    slow.chunkBytes = 1;        // about three minutes for the whole catalogue
+    slow.chunkDelayMs = 1000;
 
     auto huge = LoopbackHttpServer::text (200, {});
     huge.generatedBytes = 3 << 20;
@@ -153,6 +153,7 @@ TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
         if (c.answer)
             own.serve ("/firmware.xml", *c.answer);
 
+        quorlax::serverLimits().catalogueTimeLimitMs = juce::String (c.why) == "very slow" ? slowServerLimitMs : 60000;
         juce::ValueTree catalogue ("firmwares");
         const auto result = quorlax::fetchFirmwareCatalogue (c.productId, catalogue);
 

@@ -47,8 +47,9 @@ TEST_F (FirmwareDownloadTest, HostileAnswersLeaveNothingBehind)
     auto hugeUndeclared = huge;
     hugeUndeclared.declaredLength = -2;
 
-    auto slow = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
-    slow.chunkBytes = 512;   // fast enough for the network layer's low-speed guard, too slow for the limit
+    // Fast enough for the network layer's low-speed guard, and about a minute for the whole body.
+    auto slow = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (65536));
+    slow.chunkBytes = 512;
     slow.chunkDelayMs = 400;
 
     auto empty = LoopbackHttpServer::bytes ({});
@@ -76,6 +77,8 @@ TEST_F (FirmwareDownloadTest, HostileAnswersLeaveNothingBehind)
         LoopbackHttpServer own;
         if (c.answer)
             own.serve ("/taldo_m_2.07.bin", *c.answer);
+
+        quorlax::serverLimits().downloadTimeLimitMs = juce::String (c.why) == "very slow body" ? slowServerLimitMs : 60000;
 
         const auto result = quorlax::downloadFirmwareFile (own.base() + "taldo_m_2.07.bin",
                                                            workFolder().getChildFile ("taldo_m_2.07.bin"), toolSizes, {});
