@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using quorlax::FirmwareUpgradeComponent;
 
 namespace ActivateStepTest

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace ProgramImageTest
 {
     using quorlax::ProgramOutcome;
