@@ -177,6 +177,15 @@ namespace quorlax
         return lines.joinIntoString ("\n");
     }
 
+    juce::String eraseMessageOnOneLine (const juce::String& text)
+    {
+        juce::StringArray lines;
+        lines.addLines (text);
+        lines.trim();
+        lines.removeEmptyStrings();
+        return lines.joinIntoString ("  ");
+    }
+
     int gradeFlashToolOutput (const juce::String& output)
     {
         if (! output.containsIgnoreCase ("status = "))
@@ -279,8 +288,14 @@ namespace quorlax
     int runFlashTool (const juce::String& command, const juce::String& a1, const juce::String& a2,
                       const juce::String& a3, const juce::String& a4)
     {
+        return runFlashToolCommand (command, a1, a2, a3, a4).grade;
+    }
+
+    FlashToolRun runFlashToolCommand (const juce::String& command, const juce::String& a1, const juce::String& a2,
+                                      const juce::String& a3, const juce::String& a4)
+    {
         if (toolPath.isEmpty())
-            return -1;
+            return {};
 
        #if JUCE_WINDOWS
         constexpr bool windowsForm = true;
@@ -290,7 +305,7 @@ namespace quorlax
 
         const auto tool = flashToolCommand (command, a1, a2, a3, a4, windowsForm);
         if (! tool)
-            return -1;
+            return {};
 
         const auto name = command.toLowerCase();
 
@@ -315,9 +330,9 @@ namespace quorlax
         NsTaldo::waitMs (static_cast<float> (tool->waitMs));
 
         if (! output.finished)
-            return -1;
+            return { -1, output.started };
 
-        return gradeFlashToolOutput (output.text);
+        return { gradeFlashToolOutput (output.text), false };
     }
 
     bool flashToolPresent (const juce::String& path)
