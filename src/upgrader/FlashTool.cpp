@@ -262,7 +262,14 @@ namespace quorlax
             char buffer[512];
             for (;;)
             {
-                const auto n = process.readProcessOutput (buffer, static_cast<int> (sizeof (buffer)));
+                auto n = process.readProcessOutput (buffer, static_cast<int> (sizeof (buffer)));
+               #if JUCE_WINDOWS
+                // JUCE's read on Windows gives up when it finds the pipe empty and then the
+                // process ended, so output written in between, just before the end, would be
+                // lost. Once the process is known to have ended, one more read takes what is left.
+                if (n <= 0)
+                    n = process.readProcessOutput (buffer, static_cast<int> (sizeof (buffer)));
+               #endif
                 if (n <= 0)
                     break;
                 collected.append (buffer, static_cast<size_t> (n));
