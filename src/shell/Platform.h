@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The program's platform choices, kept in one place: which operating system we are on, where the
 // settings and work folders live, and whether MIDI output is paced. Everything else in the program
 // asks here instead of testing the platform itself.
@@ -96,4 +98,12 @@ namespace Platform
 
     // Redirects the user's application-data folder for tests; an empty File restores it.
     void setUserFolderOverrideForTests (const juce::File& folder);
+
+    // Turns the desktop's screen saver off (false) or back on (true), as the firmware upgrade does
+    // while it writes. Nothing happens where there is no desktop to ask (no display on Linux),
+    // where the desktop's own call would crash.
+    void setScreenSaverEnabled (bool enabled);
+
+    // Tests: every switch goes to this function instead of the desktop; an empty one restores it.
+    void setScreenSaverSwitchForTests (std::function<void (bool)> onSwitch);
 }

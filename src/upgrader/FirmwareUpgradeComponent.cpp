@@ -17,7 +17,7 @@ namespace quorlax
         const juce::Colour progressColour { 0xff87ceeb };
 
         // The steps whose operations exist; the others' buttons stay disabled.
-        std::array<bool, FirmwareUpgradeComponent::stepCount> builtSteps { false, false, false, true, false };
+        std::array<bool, FirmwareUpgradeComponent::stepCount> builtSteps { true, true, true, true, true };
         bool allStepsBuiltForTests = false;
 
         // The fixed arguments that go with the flashing tool's keep and reset commands.
@@ -152,11 +152,11 @@ namespace quorlax
 
         setWantsKeyboardFocus (true);
 
-        // The erase's message of the flashing tool shows in the progress title.
+        // The erase's message of the flashing tool shows in the progress title, on its one line.
         setFlashToolMessageDisplay ([safeThis = juce::Component::SafePointer<FirmwareUpgradeComponent> (this)] (const juce::String& text)
         {
             if (safeThis != nullptr)
-                safeThis->progressTitleLabel.setText (text, juce::dontSendNotification);
+                safeThis->progressTitleLabel.setText (eraseMessageOnOneLine (text), juce::dontSendNotification);
         });
 
         updateStepButtons();
@@ -249,7 +249,12 @@ namespace quorlax
 
         if (button == &stepButtons[0])      onStart (attempts);
         else if (button == &stepButtons[1]) onEnter (attempts);
-        else if (button == &stepButtons[2]) onActivate (attempts);
+        else if (button == &stepButtons[2])
+        {
+            // A press is a new request: an Escape that ended an earlier step does not cancel it.
+            cancelRequested = false;
+            onActivate (attempts);
+        }
         else if (button == &stepButtons[3]) onSelectFirmware (attempts);
         else if (button == &stepButtons[4]) onUpgrade (attempts);
     }

@@ -70,6 +70,20 @@ namespace quorlax
         int onUpgrade (int attempts);
         void showAbout();
 
+        // The MIDI link's method-4 entry into upgrade mode on the given output, 1 when the unit is
+        // in upgrade mode afterwards; and the check after Start found a method-4 unit, which
+        // restarts a unit left in upgrade mode: 1 the unit runs its firmware, 0 it stays in
+        // upgrade mode, -1 no answer.
+        int bringToUpgradeMode (NsTaldo::MidiOutputPort& output);
+        int reopenAfterReset (int productCode);
+
+        // Programs an image file into the unit in its bootloader through the flashing tool and
+        // verifies it (programImageFile, ProgramImage.h), the image at most as large as the
+        // product's firmware may be. Fails with the run's outcome text; never succeeds when
+        // nothing was written.
+        juce::Result programImage (const juce::String& imagePath, bool spread, const juce::String& address,
+                                   bool reset, const juce::String& eraseMessage, int pauseCount);
+
         // The dialog around the window is closing: a running step is asked to stop at its next wait.
         void dialogClosing();
 

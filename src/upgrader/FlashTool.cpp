@@ -177,6 +177,15 @@ namespace quorlax
         return lines.joinIntoString ("\n");
     }
 
+    juce::String eraseMessageOnOneLine (const juce::String& text)
+    {
+        juce::StringArray lines;
+        lines.addLines (text);
+        lines.trim();
+        lines.removeEmptyStrings();
+        return lines.joinIntoString ("  ");
+    }
+
     int gradeFlashToolOutput (const juce::String& output)
     {
         if (! output.containsIgnoreCase ("status = "))
@@ -253,7 +262,14 @@ namespace quorlax
             char buffer[512];
             for (;;)
             {
-                const auto n = process.readProcessOutput (buffer, static_cast<int> (sizeof (buffer)));
+                auto n = process.readProcessOutput (buffer, static_cast<int> (sizeof (buffer)));
+               #if JUCE_WINDOWS
+                // JUCE's read on Windows gives up when it finds the pipe empty and then the
+                // process ended, so output written in between, just before the end, would be
+                // lost. Once the process is known to have ended, one more read takes what is left.
+                if (n <= 0)
+                    n = process.readProcessOutput (buffer, static_cast<int> (sizeof (buffer)));
+               #endif
                 if (n <= 0)
                     break;
                 collected.append (buffer, static_cast<size_t> (n));
@@ -279,8 +295,14 @@ namespace quorlax
     int runFlashTool (const juce::String& command, const juce::String& a1, const juce::String& a2,
                       const juce::String& a3, const juce::String& a4)
     {
+        return runFlashToolCommand (command, a1, a2, a3, a4).grade;
+    }
+
+    FlashToolRun runFlashToolCommand (const juce::String& command, const juce::String& a1, const juce::String& a2,
+                                      const juce::String& a3, const juce::String& a4)
+    {
         if (toolPath.isEmpty())
-            return -1;
+            return {};
 
        #if JUCE_WINDOWS
         constexpr bool windowsForm = true;
@@ -290,7 +312,7 @@ namespace quorlax
 
         const auto tool = flashToolCommand (command, a1, a2, a3, a4, windowsForm);
         if (! tool)
-            return -1;
+            return {};
 
         const auto name = command.toLowerCase();
 
@@ -315,9 +337,9 @@ namespace quorlax
         NsTaldo::waitMs (static_cast<float> (tool->waitMs));
 
         if (! output.finished)
-            return -1;
+            return { -1, output.started };
 
-        return gradeFlashToolOutput (output.text);
+        return { gradeFlashToolOutput (output.text), false };
     }
 
     bool flashToolPresent (const juce::String& path)

@@ -60,6 +60,9 @@ namespace quorlax
     // (an empty "&&echo." as an empty line); an empty message gives the standard warning.
     juce::String eraseMessageText (const juce::String& message);
 
+    // That text on one line, for a one-line display: its non-empty lines joined by two blanks.
+    juce::String eraseMessageOnOneLine (const juce::String& text);
+
     // 1 when the output holds "status = " and "Success.", 0 with "status = " only, else -1
     // (case ignored).
     int gradeFlashToolOutput (const juce::String& output);
@@ -81,6 +84,16 @@ namespace quorlax
     // Runs one command of the tool; see above for the result.
     int runFlashTool (const juce::String& command, const juce::String& a1, const juce::String& a2,
                       const juce::String& a3, const juce::String& a4);
+
+    // The same run, telling also whether the tool had to be ended for running too long (its
+    // grade is then -1), so that a hanging tool is told apart from a unit that does not answer.
+    struct FlashToolRun
+    {
+        int grade = -1;
+        bool timedOut = false;
+    };
+    FlashToolRun runFlashToolCommand (const juce::String& command, const juce::String& a1, const juce::String& a2,
+                                      const juce::String& a3, const juce::String& a4);
 
     // True when a file exists at the path.
     bool flashToolPresent (const juce::String& path);

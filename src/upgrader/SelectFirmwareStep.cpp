@@ -186,7 +186,11 @@ namespace quorlax
         Prompts::get().showMessage (warning ? Prompts::Icon::WarningIcon : Prompts::Icon::InfoIcon,
                                     "Firmware Upgrade", pending, {}, nullptr);
 
-        if (window.inBootloader() && window.resetUnitInBootloader() >= 1)
+        // Only an up-to-date unit, which gets no firmware, is restarted: a unit with its firmware
+        // ready, or waiting for another file after a refused one, stays in its bootloader for the
+        // Upgrade step (closing the window restarts it).
+        const bool upToDate = ! ready && ! warning;
+        if (upToDate && window.inBootloader() && window.resetUnitInBootloader() >= 1)
             window.inBootloader() = false;
 
         return 1;

@@ -53,7 +53,13 @@ namespace quorlax
                 window.midiHandler->loadFirmware (file);
             }
 
-            int onUpgrade (int attempts) override { return window.onUpgrade (attempts); }
+            int onUpgrade (int attempts) override
+            {
+                // The step's last act: it has ended, so the Select step of the next unit, which the
+                // Upgrade step starts in batch mode, may run.
+                stepRunning = false;
+                return window.onUpgrade (attempts);
+            }
             int resetUnitInBootloader() override { return runFlashTool ("reset", "524288", {}, "0x60010000", "3"); }
 
             bool toolMethod() const override { return quorlax::toolMethod; }

@@ -2,6 +2,7 @@
 #include "editor/DeviceSelectComponent.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempFolder.h"
+#include "support/VirtualClock.h"
 #include "support/VirtualMidiPorts.h"
 #include "unitlink/Host.h"
 
@@ -61,7 +62,7 @@ TEST_F (SendTargetChooser, SelectStoresTheShownPortCancelChangesNothing)
         auto& chooser = dynamic_cast<DeviceSelectComponent&> (c);
         chooser.portCombo.setSelectedItemIndex (1, juce::sendNotificationSync);
         chooser.cancelButton.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        VirtualClock::dispatchQueuedMessages();
         return chooser.getResult();
     });
     chooseSendTarget (nullptr);
@@ -73,7 +74,7 @@ TEST_F (SendTargetChooser, SelectStoresTheShownPortCancelChangesNothing)
         auto& chooser = dynamic_cast<DeviceSelectComponent&> (c);
         chooser.portCombo.setSelectedItemIndex (1, juce::sendNotificationSync);
         chooser.confirmButton.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        VirtualClock::dispatchQueuedMessages();
         return chooser.getResult();
     });
     chooseSendTarget (nullptr);

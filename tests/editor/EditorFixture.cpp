@@ -6,6 +6,7 @@
 #include "shell/DemoContentComponent.h"
 #include "shell/MainComponent.h"
 #include "support/EditorHost.h"
+#include "support/VirtualClock.h"
 #include "unitlink/Host.h"
 
 namespace PlexaTest
@@ -35,6 +36,10 @@ namespace PlexaTest
 
     void EditorWindowTest::pump (int ms)
     {
+        // Everything already posted runs whatever the machine's load, and so does what that posts
+        // in turn; the short run of the loop after it lets the window's own messages through.
+        VirtualClock::dispatchQueuedMessages();
+        VirtualClock::dispatchQueuedMessages();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 

@@ -23,7 +23,7 @@ namespace PlexaTest
         // Opens the shell's window with a new editor, and lets its first fill run.
         void openWindow();
 
-        // Runs the message loop briefly, so that posted notifications and clicks arrive.
+        // Runs what is queued on the message loop, so that posted notifications and clicks arrive.
         static void pump (int ms = 30);
 
         // Gives slots 1..3 these DAWs (0 for none), as a loaded document would, and shows them.

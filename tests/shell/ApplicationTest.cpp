@@ -12,6 +12,7 @@
 #include "shell/SingleInstance.h"
 #include "support/EditorHost.h"
 #include "support/TempFolder.h"
+#include "support/VirtualClock.h"
 
 #if ! JUCE_WINDOWS
  #include <cstdlib>
@@ -80,7 +81,7 @@ namespace
             const MessageLoop::ScopedNestedLoop nested;
             insideNestedLoop = true;
             juce::MessageManager::callAsync (std::move (during));
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            VirtualClock::dispatchQueuedMessages();
             insideNestedLoop = false;
             log.nestedLoopReturnedToLivePage = true;
         }

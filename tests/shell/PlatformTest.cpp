@@ -3,6 +3,8 @@
 #include "shell/Platform.h"
 #include "support/TempFolder.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace
 {
     constexpr int windows10Index = juce::SystemStats::Windows10 - 0x200;
@@ -130,4 +132,20 @@ TEST(Platform, WorkFolderIsThePlatformsOwn)
         EXPECT_EQ (Platform::workFolder().getFullPathName(), "c:\\ProgramData");
     else
         EXPECT_TRUE (Platform::workFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+}
+
+TEST(Platform, ScreenSaverSwitchNeedsNoDesktop)
+{
+    std::vector<bool> switched;
+    Platform::setScreenSaverSwitchForTests ([&switched] (bool on) { switched.push_back (on); });
+    Platform::setScreenSaverEnabled (false);
+    Platform::setScreenSaverEnabled (true);
+    Platform::setScreenSaverSwitchForTests (nullptr);
+    EXPECT_EQ (switched, (std::vector<bool> { false, true }));
+
+    // The real switch: with a desktop it reaches it; without one (no display) it does nothing
+    // where the desktop's own call would crash.
+    Platform::setScreenSaverEnabled (false);
+    Platform::setScreenSaverEnabled (true);
+    EXPECT_TRUE (juce::Desktop::isScreenSaverEnabled());
 }

@@ -101,7 +101,25 @@ void StandInFlashTool::syncMidiPorts()
     const auto s = state();
     const bool runsFirmware = s.present && ! s.bootloader;
     if (runsFirmware && pluggedDevice == nullptr)
+    {
         pluggedDevice = &midiPorts->plug (midiDeviceName);
+        // The hook may outlive the tool object (the ports can go last): it holds what it needs.
+        pluggedDevice->onMessageSent ([received = receivedMessages, folder = toPath (stateFolder)] (int, const juce::MidiMessage& message)
+        {
+            received->push_back (message);
+
+            const auto* d = message.getRawData();
+            const bool upgradeCommand = message.getRawDataSize() == 9 && d[0] == 0xF0 && d[1] == 0x1D
+                                        && d[2] == 0x03 && d[5] == 0x00 && d[6] == 0x7F;
+            if (upgradeCommand)
+            {
+                // Into the bootloader; its ports go with the next turn of a wait.
+                auto s = FlashToolUnit::State::load (folder);
+                s.bootloader = true;
+                s.save (folder);
+            }
+        });
+    }
     else if (! runsFirmware && pluggedDevice != nullptr)
     {
         midiPorts->unplug (*pluggedDevice);

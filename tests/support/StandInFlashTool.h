@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class VirtualClock;
@@ -42,8 +43,12 @@ public:
     void attachMidiPorts (VirtualMidiPorts& ports, VirtualClock& clock, const juce::String& deviceName);
     void syncMidiPorts();
 
-    // The unit restarts into its bootloader (what it does on the MIDI command to enter upgrade mode).
+    // The unit restarts into its bootloader (what it does on the MIDI command to enter upgrade mode,
+    // F0 1D 03 h l 00 7F m F7, received on any of its ports).
     void enterBootloader();
+
+    // Every message the program sent to the unit's MIDI ports so far, in order.
+    std::vector<juce::MidiMessage> sentToUnit() const { return *receivedMessages; }
 
 private:
     juce::File stateFolder;
@@ -53,6 +58,7 @@ private:
     int clockHook = 0;
     juce::String midiDeviceName;
     VirtualMidiPorts::Device* pluggedDevice = nullptr;
+    std::shared_ptr<std::vector<juce::MidiMessage>> receivedMessages = std::make_shared<std::vector<juce::MidiMessage>>();
 
     JUCE_DECLARE_NON_COPYABLE (StandInFlashTool)
 };

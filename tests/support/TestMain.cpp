@@ -3,11 +3,36 @@
 
 #include "unitlink/ConnectionTimer.h"
 
+#if defined(_WIN32)
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+ #include <string>
+
+// Test programs run side by side. On one desktop their windows would overlap and take each other's
+// clicks (a click goes to the window on top at that point) and keyboard focus (one foreground
+// window per desktop), so each test program puts its windows on a desktop of its own.
+static void useDesktopOfItsOwn()
+{
+    const auto name = L"plexa-tests-" + std::to_wstring (GetCurrentProcessId());
+    if (auto* desktop = CreateDesktopW (name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr))
+        SetThreadDesktop (desktop);
+}
+#endif
+
 // Runs every test on a JUCE message thread (this thread), with JUCE's GUI initialised so components,
 // timers and the message loop work as they do in the program.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+
+#if defined(_WIN32)
+    useDesktopOfItsOwn();   // before this thread makes its first window
+#endif
 
     // JUCE installs its X error handlers only for an application; without them a real window under
     // a bare X server ends the process. A factory that makes no application is enough.

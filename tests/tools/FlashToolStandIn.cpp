@@ -124,7 +124,9 @@ namespace
                 return 1;
             }
 
-            FlashToolUnit::writeFlash (folder, address, bytes);
+            constexpr size_t linkBlockBytes = 1016;
+            FlashToolUnit::writeFlash (folder, address, state.splitsWrites ? FlashToolUnit::everyOtherBlock (bytes, linkBlockBytes)
+                                                                            : bytes);
             success (command, "Wrote " + std::to_string (bytes.size()) + " of " + std::to_string (bytes.size()) + " bytes.");
             return 0;
         }
@@ -137,7 +139,7 @@ namespace
             if (state.readDiffers && ! bytes.empty())
                 bytes[bytes.size() / 2] ^= 0x5A;
 
-            if (! FlashToolUnit::writeFile (params[2], bytes))
+            if (! state.readWritesNoFile && ! FlashToolUnit::writeFile (params[2], bytes))
             {
                 std::cout << "Error: cannot write file " << params[2] << "\n";
                 return 1;

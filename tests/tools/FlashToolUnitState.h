@@ -6,12 +6,14 @@
 // faults the test has scripted. Standard library only, so the stand-in builds without JUCE.
 //
 // Files of the folder:
-//   unit.cfg   lines "key=value": present, bootloader, writeError, readDiffers (0 or 1), and
-//              hang, silent (a tool command such as "reset", or "*" for every command)
+//   unit.cfg   lines "key=value": present, bootloader, writeError, readDiffers, splitsWrites,
+//              readWritesNoFile (0 or 1), and hang, silent (a tool command such as "reset", or
+//              "*" for every command)
 //   flash.bin  the flash memory from flashBase on; bytes past its end read as erased (FF)
 //   calls.log  one line per run of the tool: its arguments, escaped, separated by tabs
 //   output.txt when present, the tool prints exactly this instead of answering
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,11 @@ namespace FlashToolUnit
         bool bootloader = true;
         bool writeError = false;
         bool readDiffers = false;
+        // The unit's link loses every second block of 1016 bytes of a write: only a spread image
+        // (each block followed by a block of zeros) arrives whole.
+        bool splitsWrites = false;
+        // A read reports success but writes no file.
+        bool readWritesNoFile = false;
         std::string hang;
         std::string silent;
 
@@ -58,6 +65,8 @@ namespace FlashToolUnit
                 else if (key == "bootloader")  s.bootloader = on;
                 else if (key == "writeError")  s.writeError = on;
                 else if (key == "readDiffers") s.readDiffers = on;
+                else if (key == "splitsWrites") s.splitsWrites = on;
+                else if (key == "readWritesNoFile") s.readWritesNoFile = on;
                 else if (key == "hang")        s.hang = value;
                 else if (key == "silent")      s.silent = value;
             }
@@ -74,6 +83,8 @@ namespace FlashToolUnit
                     << "bootloader=" << (bootloader ? 1 : 0) << "\n"
                     << "writeError=" << (writeError ? 1 : 0) << "\n"
                     << "readDiffers=" << (readDiffers ? 1 : 0) << "\n"
+                    << "splitsWrites=" << (splitsWrites ? 1 : 0) << "\n"
+                    << "readWritesNoFile=" << (readWritesNoFile ? 1 : 0) << "\n"
                     << "hang=" << hang << "\n"
                     << "silent=" << silent << "\n";
             }
@@ -133,6 +144,19 @@ namespace FlashToolUnit
     inline bool eraseFlash (const fs::path& folder, std::uint64_t address, std::uint64_t length)
     {
         return writeFlash (folder, address, std::vector<unsigned char> (static_cast<size_t> (length), erasedByte));
+    }
+
+    // What a link that loses every second block of blockBytes leaves of the bytes.
+    inline std::vector<unsigned char> everyOtherBlock (const std::vector<unsigned char>& bytes, size_t blockBytes)
+    {
+        std::vector<unsigned char> kept;
+        for (size_t start = 0; start < bytes.size(); start += 2 * blockBytes)
+        {
+            const auto end = std::min (bytes.size(), start + blockBytes);
+            kept.insert (kept.end(), bytes.begin() + static_cast<std::ptrdiff_t> (start),
+                         bytes.begin() + static_cast<std::ptrdiff_t> (end));
+        }
+        return kept;
     }
 
     // One logged run: its arguments. Tabs, line ends and backslashes inside an argument are escaped.

@@ -134,6 +134,7 @@ TEST_F (UpgradeWindow, ConstructorSetsTheModesOfTheProductsMethod)
 
 TEST_F (UpgradeWindow, KeysActByKeyCodeWhateverTheModifiersAndArePassedOn)
 {
+    ScriptedPrompts prompts;   // F1's about box
     FirmwareUpgradeComponent window (midiProduct, true);
     const juce::ModifierKeys modifierSets[] = { {}, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::shiftModifier };
 
@@ -166,6 +167,8 @@ TEST_F (UpgradeWindow, KeysActByKeyCodeWhateverTheModifiersAndArePassedOn)
         EXPECT_FALSE (press (window, 'Z', modifiers));
         EXPECT_FALSE (press (window, juce::KeyPress::F1Key, modifiers));
     }
+
+    EXPECT_EQ (prompts.asked().size(), 3u) << "F1 shows the about box whatever the modifiers";
 }
 
 TEST_F (UpgradeWindow, ProbeKeyTurnedOffLeavesLooseMatchByTheMethod)
@@ -211,12 +214,9 @@ TEST_F (UpgradeWindow, StepButtonsFollowTheStepAndTheBusyState)
 {
     FirmwareUpgradeComponent window (midiProduct, true);
 
-    // Of the steps only Select is built yet: the other buttons stay disabled whatever the step.
-    const std::vector<bool> onlySelect { false, false, false, true, false };
+    // Every step is built: at step 6 all five buttons are enabled.
     window.setStep (6);
-    EXPECT_EQ (enabledButtons (window), onlySelect);
-    window.setBusy (false);
-    EXPECT_EQ (enabledButtons (window), onlySelect);
+    EXPECT_EQ (enabledButtons (window), std::vector<bool> (5, true));
 
     FirmwareUpgradeComponent::setStepsBuiltForTests (true);
 

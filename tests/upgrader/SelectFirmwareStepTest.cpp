@@ -214,10 +214,15 @@ TEST_F (SelectFirmwareStepTest, SingleEntryAtTheUnitsVersionStillOffersIt)
     serveCatalogue ({ entry (2057, "Taldo-M", "2.05", "taldo/taldo_m_2.05.bin") });
     server.serve ("/taldo/taldo_m_2.05.bin", LoopbackHttpServer::bytes (image));
     queue (chooser (true));
+    window.bootloader = true;
 
     EXPECT_EQ (run(), 1);
     EXPECT_EQ (prompts.messages(), juce::StringArray ("your device is up-to-date."));
     EXPECT_TRUE (window.ready);
+
+    // The unit waits in its bootloader for the Upgrade step.
+    EXPECT_EQ (window.resets, 0);
+    EXPECT_TRUE (window.bootloader);
 }
 
 TEST_F (SelectFirmwareStepTest, HostileDownloadsFallBackToTheFileChooserAndFlashNothing)
