@@ -11,6 +11,7 @@
 #include "upgrader/FlashTool.h"
 #include "upgrader/ProgramImage.h"
 #include "upgrader/UpgraderState.h"
+#include "UpgraderTestState.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,7 @@ namespace ActivateStepTest
     void resetState()
     {
         using namespace quorlax;
-        autoMode = false;
-        onlineMode = true;
-        looseProductMatch = false;
-        batchMode = false;
-        probeMode = false;
-        cancelRequested = false;
-        stepBusy = false;
-        toolMethod = false;
-        inBootloader = false;
-        unitActivated = false;
-        firmwareReady = false;
-        batchUnitCount = 0;
+        UpgraderTest::resetUpgraderFlags();
         writeMode = 1;
         testImagePath = {};
         setFlashToolTimeoutMs (0);

@@ -8,6 +8,7 @@
 #include "upgrader/FirmwareUpgradeComponent.h"
 #include "upgrader/FlashTool.h"
 #include "upgrader/UpgraderState.h"
+#include "UpgraderTestState.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,7 @@ namespace
     void resetUpgraderState()
     {
         using namespace quorlax;
-        autoMode = false;
-        onlineMode = true;
-        looseProductMatch = false;
-        batchMode = false;
-        probeMode = false;
-        cancelRequested = false;
-        stepBusy = false;
-        toolMethod = false;
-        inBootloader = false;
-        unitActivated = false;
-        firmwareReady = false;
-        batchUnitCount = 0;
+        UpgraderTest::resetUpgraderFlags();
         FirmwareUpgradeComponent::setStepsBuiltForTests (false);
     }
 

@@ -12,6 +12,7 @@
 #include "upgrader/FlashTool.h"
 #include "upgrader/UnitSearch.h"
 #include "upgrader/UpgraderState.h"
+#include "UpgraderTestState.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +30,7 @@ namespace StartEnterTest
     void resetState()
     {
         using namespace quorlax;
-        autoMode = false;
-        onlineMode = true;
-        looseProductMatch = false;
-        batchMode = false;
-        probeMode = false;
-        cancelRequested = false;
-        stepBusy = false;
-        toolMethod = false;
-        inBootloader = false;
-        unitActivated = false;
-        firmwareReady = false;
-        batchUnitCount = 0;
-        productPortCount = 0;
+        UpgraderTest::resetUpgraderFlags();
         setProcessorModelForTests ("Intel(R) Core(TM) i7");
     }
 

@@ -14,6 +14,7 @@
 #include "upgrader/FlashTool.h"
 #include "upgrader/UnitSearch.h"
 #include "upgrader/UpgraderState.h"
+#include "UpgraderTestState.h"
 
 #include <functional>
 #include <vector>
@@ -34,19 +35,7 @@ namespace WholeUpgradeTest
     inline void resetUpgraderState()
     {
         using namespace quorlax;
-        autoMode = false;
-        onlineMode = true;
-        looseProductMatch = false;
-        batchMode = false;
-        probeMode = false;
-        cancelRequested = false;
-        stepBusy = false;
-        toolMethod = false;
-        inBootloader = false;
-        unitActivated = false;
-        firmwareReady = false;
-        batchUnitCount = 0;
-        productPortCount = 0;
+        UpgraderTest::resetUpgraderFlags();
         writeMode = 1;
         firmwarePath.clear();
         setProcessorModelForTests ("Intel(R) Core(TM) i7");

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "upgrader/UpgraderState.h"
+
+namespace UpgraderTest
+{
+    // Puts the upgrader's process-wide flags and counters back as they are at program start, so
+    // that no test sees what an earlier one left.
+    inline void resetUpgraderFlags()
+    {
+        using namespace quorlax;
+        autoMode = false;
+        onlineMode = true;
+        looseProductMatch = false;
+        batchMode = false;
+        probeMode = false;
+        cancelRequested = false;
+        stepBusy = false;
+        toolMethod = false;
+        inBootloader = false;
+        unitActivated = false;
+        firmwareReady = false;
+        batchUnitCount = 0;
+        productPortCount = 0;
+    }
+}
