@@ -15,9 +15,14 @@
 
 // Test programs run side by side. On one desktop their windows would overlap and take each other's
 // clicks (a click goes to the window on top at that point) and keyboard focus (one foreground
-// window per desktop), so each test program puts its windows on a desktop of its own.
-static void useDesktopOfItsOwn()
+// window per desktop), so a test that clicks and types into a real window (its name says so) puts
+// its windows on a desktop of its own. The others stay on the shared desktop: a desktop costs the
+// start of a test program more than such a test needs.
+static void useDesktopOfItsOwnForRealWindowTests()
 {
+    if (GTEST_FLAG_GET (filter).find ("_RealWindow") == std::string::npos)
+        return;
+
     const auto name = L"plexa-tests-" + std::to_wstring (GetCurrentProcessId());
     if (auto* desktop = CreateDesktopW (name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr))
         SetThreadDesktop (desktop);
@@ -31,7 +36,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
 
 #if defined(_WIN32)
-    useDesktopOfItsOwn();   // before this thread makes its first window
+    useDesktopOfItsOwnForRealWindowTests();   // before this thread makes its first window
 #endif
 
     // JUCE installs its X error handlers only for an application; without them a real window under
