@@ -213,6 +213,19 @@ namespace
             ASSERT_EQ (tabs.getCurrentTabIndex(), index);
         }
 
+        // From a synced start, selects programmable button `id` on BUTTON FUNCTIONS and opens
+        // its detail page `page`, as the user does. Returns what the main unit's slot 1 held first.
+        SlotContent startOnPageOf (int id, const juce::String& page)
+        {
+            startAndSync();
+            auto before = heldBy (taldoM.unit, 1);
+
+            showTab (editor->generalTabs, "BUTTON FUNCTIONS");
+            mouseClick (programmable (id));
+            showTab (editor->detailTabs, page);
+            return before;
+        }
+
         NsTaldo::MappableDragButton& programmable (int id) const
         {
             return *editor->funcSection.buttonSection->buttons[(size_t) id - 33];
@@ -272,12 +285,7 @@ namespace
 
 TEST_F (EditorEndToEnd, AFunctionClickedOnTheFunctionPageReachesTheUnit_RealWindow)
 {
-    startAndSync();
-    auto before = heldBy (taldoM.unit, 1);
-
-    showTab (editor->generalTabs, "BUTTON FUNCTIONS");
-    mouseClick (programmable (40));
-    showTab (editor->detailTabs, "FUNCTION");
+    auto before = startOnPageOf (40, "FUNCTION");
 
     // A free function whose name is one short word, scrolled into view as the user would.
     NsTaldo::MappableButton* function = nullptr;
@@ -302,12 +310,7 @@ TEST_F (EditorEndToEnd, AFunctionClickedOnTheFunctionPageReachesTheUnit_RealWind
 
 TEST_F (EditorEndToEnd, AKeyCapturedOnTheHotkeyPageReachesTheUnit_RealWindow)
 {
-    startAndSync();
-    auto before = heldBy (taldoM.unit, 1);
-
-    showTab (editor->generalTabs, "BUTTON FUNCTIONS");
-    mouseClick (programmable (50));
-    showTab (editor->detailTabs, "HOTKEY");
+    auto before = startOnPageOf (50, "HOTKEY");
 
     // The key window is shown modally; the user presses Ctrl+Shift+A in it and clicks OK.
     prompts.answerWith ([this] (juce::Component& c)
@@ -331,12 +334,7 @@ TEST_F (EditorEndToEnd, AKeyCapturedOnTheHotkeyPageReachesTheUnit_RealWindow)
 
 TEST_F (EditorEndToEnd, AMessageChosenOnTheMidiPageReachesTheUnit_RealWindow)
 {
-    startAndSync();
-    auto before = heldBy (taldoM.unit, 1);
-
-    showTab (editor->generalTabs, "BUTTON FUNCTIONS");
-    mouseClick (programmable (40));
-    showTab (editor->detailTabs, "MIDI");
+    auto before = startOnPageOf (40, "MIDI");
 
     auto& page = editor->midiPage;
     chooseWithKeys (page.typeCombo, 1);      // CC

@@ -117,8 +117,7 @@ namespace PlexaTest
     void resetSharedTestHost()
     {
         auto& s = shared();
-        if (! s.host->getStateTree().isEquivalentTo (s.pristine))
-            restoreFrom (s.host->getStateTree(), s.pristine);
+        restoreFrom (s.host->getStateTree(), s.pristine);
         NsTaldo::resetEditorValues();
     }
 }

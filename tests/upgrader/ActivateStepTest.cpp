@@ -26,9 +26,7 @@ namespace ActivateStepTest
     constexpr int kestra49 = 94;     // MIDI upgrade, first form (method 2)
     constexpr int feronA1 = 4128;    // MIDI upgrade, second form (method 4)
     constexpr std::uint64_t testRegion = 0x603FF000 - 2 * 4096;
-    // How long the tool may run before it counts as hanging: far more than any normal run takes
-    // on a busy machine, so that only the scripted hang reaches it.
-    constexpr int hangLimitMs = 2500;
+    using UpgraderTest::hangLimitMs;
 
     const juce::String incompatible ("WARNING\n\nYour system environment cannot be compatible with the Plexa firmware "
                                      "upgrade process.\nForbit upgrade firmware!\n\nPlease close the current upgrade window");

@@ -5,6 +5,7 @@
 #include "upgrader/FlashTool.h"
 #include "upgrader/ProgramImage.h"
 #include "upgrader/UpgraderState.h"
+#include "UpgraderTestState.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@ namespace ProgramImageTest
 
     constexpr std::uint64_t firmwareAddress = 0x60010000;
     constexpr juce::int64 megabyte = 1048576;
-    // How long the tool may run before it counts as hanging: far more than any normal run takes
-    // on a busy machine, so that only the scripted hang reaches it.
-    constexpr int hangLimitMs = 2500;
+    using UpgraderTest::hangLimitMs;
 
     std::vector<unsigned char> patternBytes (int size, int seed = 3)
     {

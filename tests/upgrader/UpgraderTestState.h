@@ -4,6 +4,10 @@
 
 namespace UpgraderTest
 {
+    // How long the flashing tool may run in a test before it counts as hanging: far more than any
+    // normal run takes on a busy machine, so that only the scripted hang reaches it.
+    constexpr int hangLimitMs = 2500;
+
     // Puts the upgrader's process-wide flags and counters back as they are at program start, so
     // that no test sees what an earlier one left.
     inline void resetUpgraderFlags()
