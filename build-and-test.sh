@@ -20,29 +20,32 @@ timed "Packages" install_packages
 release_lines=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 debug_lines=("-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
 tsan_lines=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
-# The Windows build, which has no debug information, is optimised as much as the Linux one (-O2).
-windows_release=("-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
 
 # The tests build documents of about a hundred thousand elements over and over; on virtual
 # machines the page faults of that much fresh memory cost more than building it. Told to, glibc's
 # malloc asks for transparent huge pages (granted where the kernel's setting is "madvise" or
 # "always"), which took over a third off the tests' time here. The sanitizers' allocators ignore it.
+#
+# run_ctest DIR JOBS [ctest args...]: the build's tests, JOBS test processes at a time. Many of the
+# plain build's tests wait on real time (a hanging tool, a slow server), so it runs two processes
+# per core; the sanitizer builds' tests keep their cores busy and run one per core.
 run_ctest() {
-    local dir="$1"; shift
+    local dir="$1" jobs="$2"; shift 2
     (cd "$dir" && GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
-        with_display ctest --output-on-failure -j "$PLEXA_JOBS" "$@")
+        with_display ctest --output-on-failure -j "$jobs" "$@")
 }
 
-# The Windows build's image libraries are fetched and built meanwhile: most of that time is spent
-# waiting on Debian's archive, not on the cores.
-image_libs_log="$PLEXA_ROOT/build/win/image-libs.log"
-mkdir -p "$(dirname "$image_libs_log")"
-image_libs_start=$SECONDS
+# The Windows build runs beside the Linux builds and tests, at the lowest priority: it takes only
+# what they leave idle (tests waiting on time, a link on one core, the download of the image
+# libraries' sources), so it costs them next to nothing and is mostly done when they are.
+windows_log="$PLEXA_ROOT/build/win/build.log"
+mkdir -p "$(dirname "$windows_log")"
+windows_start=$(date +%s)
 # In a process group of its own (setsid), so a run that stops early can end all of it.
-setsid "$PLEXA_ROOT/scripts/build-mingw-image-libs.sh" "$PLEXA_ROOT/build/win/deps" >"$image_libs_log" 2>&1 &
-image_libs_pid=$!
+setsid nice -n 19 "$PLEXA_ROOT/scripts/build-windows.sh" "$PLEXA_ROOT/build/win" >"$windows_log" 2>&1 &
+windows_pid=$!
 on_exit() {
-    [ -z "$image_libs_pid" ] || kill -- "-$image_libs_pid" 2>/dev/null || true
+    [ -z "$windows_pid" ] || kill -- "-$windows_pid" 2>/dev/null || true
     timings_print "$PLEXA_TIMINGS_FILE"
 }
 trap on_exit EXIT
@@ -53,7 +56,7 @@ build_linux() {
     cmake --build "$PLEXA_ROOT/build/linux" -j "$PLEXA_JOBS"
 }
 timed "Linux build" build_linux
-timed "Linux tests" run_ctest "$PLEXA_ROOT/build/linux"
+timed "Linux tests" run_ctest "$PLEXA_ROOT/build/linux" $((2 * PLEXA_JOBS))
 
 build_asan() {
     configure_build "$PLEXA_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DPLEXA_WERROR=ON \
@@ -63,7 +66,7 @@ build_asan() {
 }
 timed "AddressSanitizer + UBSan build" build_asan
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    timed "AddressSanitizer + UBSan tests" run_ctest "$PLEXA_ROOT/build/asan"
+    timed "AddressSanitizer + UBSan tests" run_ctest "$PLEXA_ROOT/build/asan" "$PLEXA_JOBS"
 
 # Only the unit-link and upgrader MIDI tests run under ThreadSanitizer, so only their folders are
 # compiled into its runner; the check below makes sure none of those tests lives elsewhere.
@@ -78,23 +81,19 @@ build_tsan() {
 }
 timed "ThreadSanitizer build (unit-link, upgrader MIDI)" build_tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    timed "ThreadSanitizer tests" run_ctest "$PLEXA_ROOT/build/tsan" -R '^(Link|UpgraderMidi)'
+    timed "ThreadSanitizer tests" run_ctest "$PLEXA_ROOT/build/tsan" "$PLEXA_JOBS" -R '^(Link|UpgraderMidi)'
 
-# The image libraries: the wait for them is a step; how long they took beside the others is shown.
-echo "== Windows image libraries"
+# The Windows build: the wait for it is a step; how long it took beside the others is shown too.
+echo "== Windows build (MinGW-w64)"
 wait_start=$SECONDS
-image_libs_status=0
-wait "$image_libs_pid" || image_libs_status=$?
-image_libs_pid=""
-timings_record "Windows image libraries (waited for)" $((SECONDS - wait_start)) "$image_libs_status"
-echo "Image libraries ready $((SECONDS - image_libs_start)) s after they were started"
-if [ "$image_libs_status" -ne 0 ]; then cat "$image_libs_log" >&2; exit "$image_libs_status"; fi
-tail -n 1 "$image_libs_log"
+windows_status=0
+wait "$windows_pid" || windows_status=$?
+windows_pid=""
+cat "$windows_log"
+# It ended when it last wrote to its log.
+timings_record "Windows build (MinGW-w64), beside the steps above" \
+    $(($(stat -c %Y "$windows_log") - windows_start)) "$windows_status" beside
+timings_record "Windows build (MinGW-w64), waited for" $((SECONDS - wait_start)) "$windows_status"
+[ "$windows_status" -eq 0 ] || exit "$windows_status"
 
-build_windows() {
-    configure_build "$PLEXA_ROOT/build/win" -DCMAKE_TOOLCHAIN_FILE="$PLEXA_ROOT/cmake/toolchain-mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release "${windows_release[@]}" -DPLEXA_WERROR=ON -DPLEXA_BUILD_BENCH=OFF
-    cmake --build "$PLEXA_ROOT/build/win" -j "$PLEXA_JOBS"
-}
-timed "Windows build (MinGW-w64)" build_windows
 timed "Windows tests under Wine" with_display "$PLEXA_ROOT/scripts/run-wine-tests.sh" "$PLEXA_ROOT/build/win"

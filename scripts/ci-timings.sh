@@ -5,7 +5,8 @@
 # when the run ends, passed or failed, the table of all steps is printed, so every CI log ends with
 # it. Run on its own, `ci-timings.sh FILE` prints the table of a file recorded earlier.
 #
-# The file has one line per step: name, seconds, and "ok" or the command's exit status.
+# The file has one line per step: name, seconds, "ok" or the command's exit status, and "beside"
+# for a step that ran beside the others.
 
 # timings_print FILE: the table, with the total and what the machine had to work with.
 timings_print() {
@@ -14,8 +15,9 @@ timings_print() {
     echo
     echo "== Step times (wall clock; $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg))"
     awk -F'\t' '
-        { total += $2; printf "  %-44s %4d:%02d  %s\n", $1, int($2 / 60), $2 % 60, $3 }
-        END { printf "  %-44s %4d:%02d\n", "Total", int(total / 60), total % 60 }' "$file"
+        { if ($4 != "beside") total += $2
+          printf "  %-52s %4d:%02d  %s\n", $1, int($2 / 60), $2 % 60, $3 }
+        END { printf "  %-52s %4d:%02d\n", "Total", int(total / 60), total % 60 }' "$file"
 }
 
 # timings_begin FILE: starts a new table in FILE and prints it when the shell exits.
@@ -41,11 +43,12 @@ timed() {
     return "$status"
 }
 
-# timings_record STEP SECONDS STATUS: adds a step timed by the caller.
+# timings_record STEP SECONDS STATUS [beside]: adds a step timed by the caller. A step marked
+# "beside" ran beside the others: it is shown but not added to the total.
 timings_record() {
     local outcome=ok
     [ "$3" -eq 0 ] || outcome="failed ($3)"
-    printf '%s\t%d\t%s\n' "$1" "$2" "$outcome" >>"$PLEXA_TIMINGS_FILE"
+    printf '%s\t%d\t%s\t%s\n' "$1" "$2" "$outcome" "${4:-}" >>"$PLEXA_TIMINGS_FILE"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
