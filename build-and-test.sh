@@ -42,7 +42,7 @@ windows_log="$PLEXA_ROOT/build/win/build.log"
 mkdir -p "$(dirname "$windows_log")"
 windows_start=$(date +%s)
 # In a process group of its own (setsid), so a run that stops early can end all of it.
-setsid nice -n 19 "$PLEXA_ROOT/scripts/build-windows.sh" "$PLEXA_ROOT/build/win" >"$windows_log" 2>&1 &
+PLEXA_BESIDE=1 setsid nice -n 19 "$PLEXA_ROOT/scripts/build-windows.sh" "$PLEXA_ROOT/build/win" >"$windows_log" 2>&1 &
 windows_pid=$!
 on_exit() {
     [ -z "$windows_pid" ] || kill -- "-$windows_pid" 2>/dev/null || true

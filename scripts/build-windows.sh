@@ -7,6 +7,13 @@ source "$(dirname "$0")/common.sh"
 
 build="$(mkdir -p "$1" && cd "$1" && pwd)"
 
+# Run beside other work at low priority (PLEXA_BESIDE=1, in a session of its own), where the kernel
+# groups processes by session and shares the cores between the groups whatever their nice values,
+# the session's group is made nice as well.
+if [ "${PLEXA_BESIDE:-0}" = 1 ] && [ -w /proc/self/autogroup ]; then
+    echo 19 >/proc/self/autogroup 2>/dev/null || true
+fi
+
 "$PLEXA_ROOT/scripts/build-mingw-image-libs.sh" "$build/deps"
 
 # No debug information, and -O1: that compiles in two thirds of the time -O2 takes, and the tests
