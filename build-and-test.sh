@@ -27,8 +27,8 @@ tsan_lines=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS
 # "always"), which took over a third off the tests' time here. The sanitizers' allocators ignore it.
 #
 # run_ctest DIR JOBS [ctest args...]: the build's tests, JOBS test processes at a time. Many of the
-# plain build's tests wait on real time (a hanging tool, a slow server), so it runs two processes
-# per core; the sanitizer builds' tests keep their cores busy and run one per core.
+# plain build's tests wait on real time (a hanging tool, a slow server); the sanitizer builds'
+# tests keep their cores busy and run one per core.
 run_ctest() {
     local dir="$1" jobs="$2"; shift 2
     (cd "$dir" && GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
@@ -56,7 +56,7 @@ build_linux() {
     cmake --build "$PLEXA_ROOT/build/linux" -j "$PLEXA_JOBS"
 }
 timed "Linux build" build_linux
-timed "Linux tests" run_ctest "$PLEXA_ROOT/build/linux" $((2 * PLEXA_JOBS))
+timed "Linux tests" run_ctest "$PLEXA_ROOT/build/linux" "$(waiting_test_jobs)"
 
 build_asan() {
     configure_build "$PLEXA_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DPLEXA_WERROR=ON \

@@ -27,10 +27,6 @@ cmake --build "$build" -j "$PLEXA_JOBS" -- -l "$PLEXA_JOBS"
 
 # The prefix needs a display; made now, the test step does not wait for it. A private X server
 # looks for a free display number from 200 up, away from those of the tests running meanwhile.
-make_prefix=(bash -c 'source "$1/scripts/common.sh"; wine_environment "$2/wineprefix"; wine_prepare_prefix'
-             _ "$PLEXA_ROOT" "$build")
-if [ -n "${DISPLAY:-}" ]; then
-    "${make_prefix[@]}"
-else
-    xvfb-run -n 200 -a -s "-screen 0 1280x1024x24" "${make_prefix[@]}"
-fi
+PLEXA_FIRST_DISPLAY=200 with_display \
+    bash -c 'source "$1/scripts/common.sh"; wine_environment "$2/wineprefix"; wine_prepare_prefix' \
+    _ "$PLEXA_ROOT" "$build"

@@ -49,9 +49,19 @@ configure_build() {
     cmake -S "$PLEXA_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
 
-# Runs a command on a display: the current one, or a private Xvfb when there is none.
+# Runs a command on a display: the current one, or a private Xvfb when there is none. The private
+# server takes the first free display number from PLEXA_FIRST_DISPLAY (99) up.
 with_display() {
-    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+    if [ -n "${DISPLAY:-}" ]; then
+        "$@"
+    else
+        xvfb-run -n "${PLEXA_FIRST_DISPLAY:-99}" -a -s "-screen 0 1280x1024x24" "$@"
+    fi
+}
+
+# Test processes at a time for tests that mostly wait (on real time, or on Wine): two per core.
+waiting_test_jobs() {
+    echo $((2 * PLEXA_JOBS))
 }
 
 # wine_environment PREFIX: Wine settings for running the Windows build unattended: a private

@@ -27,10 +27,10 @@ for _ in $(seq 150); do
 done
 
 status=0
-# Most of the time of a test under Wine is spent waiting on Wine: two test processes per core.
+# Most of the time of a test under Wine is spent waiting on Wine.
 # A test process that Wine itself fails to start (seen rarely on a loaded machine) gets one more
 # run; a test that fails twice fails the run.
-(cd "$build" && ctest --output-on-failure -j $((2 * PLEXA_JOBS)) --repeat until-pass:2 "$@") || status=$?
+(cd "$build" && ctest --output-on-failure -j "$(waiting_test_jobs)" --repeat until-pass:2 "$@") || status=$?
 
 # End this prefix's Wine server, the keeper with it, before the display goes away.
 wineserver -k 2>/dev/null || true
