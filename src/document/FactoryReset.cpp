@@ -7,7 +7,6 @@
 #include "document/FactoryTables.h"
 #include "document/HidKeyDescriptions.h"
 #include "document/Vocabularies.h"
-#include "unitlink/ProductRegistry.h"
 
 // The factory reset: decodes the DAW's factory records into its controls, so that the document says
 // what the record makes the unit do, labelled with the DAW's name for the function.
@@ -208,14 +207,11 @@ namespace NsTaldo
 
     void MappingDocument::resetAllToFactory (bool fixedRowsOnly, bool resetModes)
     {
-        const int productId = isSupportedProductId (currentProductId) ? currentProductId : mainUnitProductId;
+        const int productId = unitModelIndex (currentProductId) >= 0 ? currentProductId : mainUnitProductId;
         tree.setProperty (DocIds::current, unitModelIndex (productId) + 1, nullptr);
 
         for (int i = 0; i < modelCount; ++i)
         {
-            if (! isSupportedProductId (unitProductIds[(size_t) i]))
-                continue;
-
             auto model = getModelTree (i + 1);
 
             for (int s = firstSlotNumber; s <= lastSlotNumber; ++s)

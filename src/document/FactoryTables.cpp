@@ -1,5 +1,4 @@
 #include "document/FactoryTables.h"
-#include "unitlink/Host.h"
 
 namespace NsTaldo
 {
@@ -87,11 +86,6 @@ bool isLockedControl (int controlId, int currentDaw)
             return true;
 
     return false;
-}
-
-bool isLockedControl (int controlId)
-{
-    return editorHost != nullptr && isLockedControl (controlId, editorHost->getDocument().getCurrentDaw());
 }
 
 juce::String dawFunctionLabel (int daw, int kindCode, int value)

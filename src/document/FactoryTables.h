@@ -63,10 +63,6 @@ int huiValueCount (int daw, int kindCode);
 // True when the control's function is fixed in the given DAW.
 bool isLockedControl (int controlId, int currentDaw);
 
-// True when the control's function is fixed in the DAW the editor shows (the current DAW of the
-// Host's document); false while there is no Host.
-bool isLockedControl (int controlId);
-
 // The DAW's label of a function value, untrimmed; empty outside the tables.
 juce::String dawFunctionLabel (int daw, int kindCode, int value);
 

@@ -1,7 +1,5 @@
 #include "shell/MainCompFactory.h"
 
-#include "editor/MainComp.h"
-
 namespace
 {
     std::function<juce::Component*()>& factoryForTests()
@@ -16,7 +14,7 @@ juce::Component* createMainComp()
     if (factoryForTests())
         return factoryForTests()();
 
-    return new NsTaldo::MainComp (2057);
+    return createEditorPage();
 }
 
 void setMainCompFactoryForTests (std::function<juce::Component*()> factory)

@@ -1,5 +1,6 @@
 #include "unitlink/Host.h"
 
+#include "document/FactoryTables.h"
 #include "document/HostState.h"
 #include "document/MappingFiles.h"
 #include "document/StateByPosition.h"
@@ -52,5 +53,10 @@ namespace NsTaldo
     juce::Result Host::loadMappingFile (const juce::File& file, bool singleDaw)
     {
         return NsTaldo::loadMappingFile (*hostState, file, singleDaw);
+    }
+
+    bool isLockedControl (int controlId)
+    {
+        return editorHost != nullptr && isLockedControl (controlId, editorHost->getDocument().getCurrentDaw());
     }
 }

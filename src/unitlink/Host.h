@@ -66,4 +66,8 @@ namespace NsTaldo
 
     // The Host, set by the editor's mixer section; every function of the link reaches it through this.
     extern Host* editorHost;
+
+    // True when the control's function is fixed in the DAW the editor shows (the current DAW of the
+    // Host's document); false while there is no Host.
+    bool isLockedControl (int controlId);
 }
