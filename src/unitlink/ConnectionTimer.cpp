@@ -8,6 +8,7 @@
 #include "unitlink/Host.h"
 #include "unitlink/LinkPorts.h"
 #include "unitlink/LinkState.h"
+#include "unitlink/LostSends.h"
 #include "unitlink/MidiInputHandler.h"
 #include "unitlink/MidiPorts.h"
 #include "unitlink/PortFilters.h"
@@ -45,12 +46,17 @@ namespace NsTaldo
 
 
         // A change of the output list (count, order or any name) makes every slot pending and
-        // starts the handshake over.
+        // starts the handshake over. So does a lost send to a unit not yet offered the slots again
+        // since: it may have gone and come back unseen. Any lost send gets the pairs reopened.
         void noteOutputList()
         {
             const auto names = MidiPorts::outputNames();
+            const auto offerAgain = LostSends::takeOfferAgain();
 
-            if (names == knownOutputDevices)
+            if (LostSends::takeFreshPortsNeeded())
+                portListChanged = true;
+
+            if (names == knownOutputDevices && ! offerAgain)
                 return;
 
             knownOutputDevices = names;
@@ -101,7 +107,8 @@ namespace NsTaldo
         }
 
         // The flag is taken before the slot is read, so a report that comes in while the switch is
-        // passed on waits for the next tick instead of being lost.
+        // passed on waits for the next tick instead of being lost; every unit is told the slot read
+        // here. A slot the units do not have is not shown but still passed on as it came.
         void passOnSlotSwitch()
         {
             if (! unitSlotChanged.exchange (false, std::memory_order_acquire))
@@ -109,19 +116,17 @@ namespace NsTaldo
 
             const auto slot = unitReportedSlot.load (std::memory_order_relaxed);
 
-            // A slot the units do not have changes nothing and goes to no other unit.
-            if (! isValidSlot (slot))
-                return;
-
-            selectSlotFromUnit (slot);
+            if (isValidSlot (slot))
+                selectSlotFromUnit (slot);
 
             if (editorHost != nullptr)
             {
-                editorHost->sendExtenderCommand (UnitMessages::slotSwitch);
-                editorHost->sendMainUnitCommand (UnitMessages::slotSwitch);
+                editorHost->sendExtenderCommand (UnitMessages::slotSwitch, slot);
+                editorHost->sendMainUnitCommand (UnitMessages::slotSwitch, slot);
             }
         }
 
+        // Each slot's report is passed on, also when several slots reported before this tick.
         void passOnFaderLock()
         {
             if (! faderLockChanged.exchange (false, std::memory_order_acquire))
@@ -129,8 +134,10 @@ namespace NsTaldo
 
             refreshSlots();
 
-            if (editorHost != nullptr)
-                editorHost->sendExtenderCommand (UnitMessages::faderLock);
+            for (int slot = 1; slot <= 3; ++slot)
+                if (faderLockReported[(size_t) slot - 1].exchange (false, std::memory_order_acquire)
+                    && editorHost != nullptr)
+                    editorHost->sendExtenderCommand (UnitMessages::faderLock, slot);
         }
 
         void storeUserDefault()

@@ -54,6 +54,12 @@ namespace NsTaldo
         bool sendExtenderCommand (int command);
         bool sendMainUnitCommand (int command);
 
+        // The same with the slot that the value of a slot switch or a fader lock is about given by
+        // the caller, so that every unit is told the same slot even when a report comes in during
+        // the waits between them.
+        bool sendExtenderCommand (int command, int slot);
+        bool sendMainUnitCommand (int command, int slot);
+
         std::unique_ptr<HostState> hostState;
 
         // Null until the first reconnect or send. Shared so that an operation running on a handler

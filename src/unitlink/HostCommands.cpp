@@ -13,8 +13,22 @@ namespace NsTaldo
 {
     namespace
     {
-        // The value a unit expects with a short command, from what the units reported last.
-        bool commandValue (int command, bool toExtenders, int& value)
+        // The slot the units reported last for a slot switch or a fader lock.
+        int reportedSlotOf (int command)
+        {
+            using namespace UnitMessages;
+
+            if (command == slotSwitch)
+                return unitReportedSlot.load (std::memory_order_acquire);
+
+            if (command == faderLock)
+                return faderLockSlot.load (std::memory_order_acquire);
+
+            return 0;
+        }
+
+        // The value a unit expects with a short command about this slot.
+        bool commandValue (int command, bool toExtenders, int slot, int& value)
         {
             using namespace UnitMessages;
 
@@ -22,7 +36,6 @@ namespace NsTaldo
             {
                 case slotSwitch:
                 {
-                    const auto slot = unitReportedSlot.load (std::memory_order_acquire);
                     const auto daw = (slot >= 1 && slot <= 3) ? slotDawNumbers[(size_t) slot - 1] : 0;
                     value = (slot << 5) | daw;
                     return true;
@@ -33,7 +46,6 @@ namespace NsTaldo
                     if (! toExtenders)
                         return false;
 
-                    const auto slot = faderLockSlot.load (std::memory_order_acquire);
                     const auto unlocked = (slot >= 1 && slot <= 3) && faderUnlocked[(size_t) slot - 1].load();
                     value = (slot << 5) | (unlocked ? 1 : 0);
                     return true;
@@ -87,19 +99,29 @@ namespace NsTaldo
 
     bool Host::sendExtenderCommand (int command)
     {
+        return sendExtenderCommand (command, reportedSlotOf (command));
+    }
+
+    bool Host::sendMainUnitCommand (int command)
+    {
+        return sendMainUnitCommand (command, reportedSlotOf (command));
+    }
+
+    bool Host::sendExtenderCommand (int command, int slot)
+    {
         int value = 0;
 
-        if (! commandValue (command, true, value))
+        if (! commandValue (command, true, slot, value))
             return true;
 
         return sendCommandToPorts (extenderFilter, command, value);
     }
 
-    bool Host::sendMainUnitCommand (int command)
+    bool Host::sendMainUnitCommand (int command, int slot)
     {
         int value = 0;
 
-        if (! commandValue (command, false, value))
+        if (! commandValue (command, false, slot, value))
             return true;
 
         return sendCommandToPorts (mainUnitFilter, command, value);

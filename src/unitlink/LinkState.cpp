@@ -1,5 +1,7 @@
 #include "unitlink/LinkState.h"
 
+#include "unitlink/LostSends.h"
+
 namespace NsTaldo
 {
     bool sendInProgress = false;
@@ -29,5 +31,6 @@ namespace NsTaldo
         handshakeTickCounter = 1;
         storeRequested = false;
         tickInProgress = false;
+        LostSends::reset();
     }
 }

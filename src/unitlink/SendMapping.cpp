@@ -3,6 +3,7 @@
 #include "unitlink/Host.h"
 #include "unitlink/LinkPorts.h"
 #include "unitlink/LinkState.h"
+#include "unitlink/LostSends.h"
 #include "unitlink/MidiInputHandler.h"
 #include "unitlink/MidiPorts.h"
 #include "unitlink/UnitSendSequence.h"
@@ -19,6 +20,43 @@ namespace NsTaldo
             SendInProgressScope()  { sendInProgress = true; }
             ~SendInProgressScope() { sendInProgress = false; }
         };
+
+        // Reopens the pairs and runs the send sequence on the recorded unit's output.
+        juce::Result sendToRecordedUnit (Host& host, int productId, const juce::String& deviceName,
+                                         const juce::String& deviceIdentifier, std::array<bool, 3>* delivered)
+        {
+            // All pairs are opened anew; the recorded unit's output is then found again by its
+            // identifier, since the port list may have changed since it was recorded.
+            const auto wasOpen = findOpenOutputIndex (deviceIdentifier) >= 0;
+            const auto& outputs = host.replaceMidiHandler().outputs;
+
+            const auto found = std::find_if (outputs.begin(), outputs.end(), [&] (const auto& candidate)
+            {
+                return candidate->getIdentifier() == deviceIdentifier;
+            });
+
+            if (! wasOpen || found == outputs.end())
+                return juce::Result::fail (cannotOpenText + deviceName);
+
+            // The send holds its own reference: closing or replacing the pairs during its waits
+            // leaves the output open until the send ends.
+            const auto output = *found;
+
+            if (! MidiPorts::outputNames().contains (output->getName()))
+                return juce::Result::fail (output->getName() + ": device does not exist");
+
+            UnitSendSequence sequence (productId, [output] (const juce::MidiMessage& message)
+            {
+                output->sendMessageNow (message);
+            });
+
+            auto result = sequence.run();
+
+            if (delivered != nullptr)
+                *delivered = sequence.deliveredSlots();
+
+            return result;
+        }
     }
 
     juce::Result sendMappingToDevice (int productId, std::array<bool, 3>* delivered)
@@ -29,45 +67,19 @@ namespace NsTaldo
         if (editorHost == nullptr)
             return juce::Result::fail ("No selected device!");
 
-        auto& host = *editorHost;
-        const auto deviceName = host.getDeviceName();
-        const auto deviceIdentifier = host.getDeviceIdentifier();
+        const auto deviceName = editorHost->getDeviceName();
+        const auto deviceIdentifier = editorHost->getDeviceIdentifier();
 
         if (deviceIdentifier.isEmpty())
             return juce::Result::fail ("No selected device!");
 
-        const SendInProgressScope inProgress;
-
-        // All pairs are opened anew; the recorded unit's output is then found again by its
-        // identifier, since the port list may have changed since it was recorded.
-        const auto wasOpen = findOpenOutputIndex (deviceIdentifier) >= 0;
-        const auto& outputs = host.replaceMidiHandler().outputs;
-
-        const auto found = std::find_if (outputs.begin(), outputs.end(), [&] (const auto& candidate)
+        auto result = [&]
         {
-            return candidate->getIdentifier() == deviceIdentifier;
-        });
+            const SendInProgressScope inProgress;
+            return sendToRecordedUnit (*editorHost, productId, deviceName, deviceIdentifier, delivered);
+        }();
 
-        if (! wasOpen || found == outputs.end())
-            return juce::Result::fail ("Cannot open " + deviceName);
-
-        // The send holds its own reference: closing or replacing the pairs during its waits
-        // leaves the output open until the send ends.
-        const auto output = *found;
-
-        if (! MidiPorts::outputNames().contains (output->getName()))
-            return juce::Result::fail (output->getName() + ": device does not exist");
-
-        UnitSendSequence sequence (productId, [output] (const juce::MidiMessage& message)
-        {
-            output->sendMessageNow (message);
-        });
-
-        auto result = sequence.run();
-
-        if (delivered != nullptr)
-            *delivered = sequence.deliveredSlots();
-
+        LostSends::noteSendResult (deviceIdentifier, result);
         return result;
     }
 }

@@ -6,6 +6,9 @@
 
 namespace NsTaldo
 {
+    // The start of the failure text when the recorded unit's output is not among the reopened pairs.
+    inline constexpr const char* cannotOpenText = "Cannot open ";
+
     // Brings the unit recorded in the host state (its output's name and identifier) up to date:
     // reopens the port pairs, then runs the send sequence on that unit's output, which it keeps
     // alive until the end even if the pairs are closed or replaced meanwhile. Message thread only.

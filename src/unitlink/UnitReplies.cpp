@@ -18,6 +18,7 @@ namespace NsTaldo
     std::atomic<bool> faderLockChanged { false };
     std::atomic<int> faderLockSlot { 1 };
     std::array<std::atomic<bool>, 3> faderUnlocked { { { true }, { true }, { true } } };
+    std::array<std::atomic<bool>, 3> faderLockReported {};
 
     namespace
     {
@@ -63,6 +64,7 @@ namespace NsTaldo
                 {
                     faderUnlocked[(size_t) (slot - 1)].store ((value & 0x1F) != 0, std::memory_order_relaxed);
                     faderLockSlot.store (slot, std::memory_order_relaxed);
+                    faderLockReported[(size_t) (slot - 1)].store (true, std::memory_order_release);
                     faderLockChanged.store (true, std::memory_order_release);
                 }
             }

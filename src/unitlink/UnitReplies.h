@@ -33,6 +33,10 @@ namespace NsTaldo
     extern std::atomic<int> faderLockSlot;
     extern std::array<std::atomic<bool>, 3> faderUnlocked;
 
+    // Per slot 1..3 (indexed by slot - 1): a fader-lock report not passed on yet. Set before
+    // faderLockChanged, so that reports of several slots before one tick are each passed on.
+    extern std::array<std::atomic<bool>, 3> faderLockReported;
+
     // Every acknowledgement flag back to noReply.
     void resetAcknowledgements();
 

@@ -25,6 +25,9 @@ namespace
 
         for (auto& unlocked : faderUnlocked)
             unlocked = true;
+
+        for (auto& reported : faderLockReported)
+            reported = false;
     }
 
     void resetProgramValues()

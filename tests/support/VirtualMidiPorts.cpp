@@ -15,10 +15,15 @@ struct VirtualMidiPorts::Device::Port
 
     std::atomic<bool> plugged { true };
 
+    // Counts the unplugs: a handle opened before the last one is dead for good, as a real system's
+    // handle of a device that went away stays dead after the device comes back. Written under both
+    // State::lock and State::deliveryLock.
+    std::atomic<int> generation { 0 };
+
     // Guarded by State::lock.
     bool failOpen = false;
     int timesOpened = 0;
-    int openNow = 0;
+    int openNow = 0;                 // live handles, of the current generation
     std::vector<juce::MidiMessage> sent;
 
     // Guarded by State::deliveryLock.
@@ -121,54 +126,68 @@ namespace
     class VirtualInput final : public NsTaldo::MidiInputDevice
     {
     public:
-        VirtualInput (std::shared_ptr<State> s, std::shared_ptr<Port> p) : state (std::move (s)), port (std::move (p)) {}
+        VirtualInput (std::shared_ptr<State> s, std::shared_ptr<Port> p)
+            : state (std::move (s)), port (std::move (p)), generation (port->generation.load())
+        {
+        }
 
         ~VirtualInput() override
         {
+            // A dead handle leaves the port alone: it may have been opened again since.
             {
                 const std::lock_guard<std::mutex> delivery (state->deliveryLock);
+                if (! isAlive())
+                    return;
+
                 port->started = false;
                 port->callback = nullptr;
             }
 
             const std::lock_guard<std::mutex> guard (state->lock);
-            --port->openNow;
+            if (isAlive())
+                --port->openNow;
         }
 
-        void start() override
-        {
-            const std::lock_guard<std::mutex> delivery (state->deliveryLock);
-            port->started = true;
-        }
-
-        void stop() override
-        {
-            const std::lock_guard<std::mutex> delivery (state->deliveryLock);
-            port->started = false;
-        }
+        void start() override { setStarted (true); }
+        void stop() override  { setStarted (false); }
 
     private:
+        bool isAlive() const { return port->generation.load() == generation; }
+
+        void setStarted (bool started)
+        {
+            const std::lock_guard<std::mutex> delivery (state->deliveryLock);
+            if (isAlive())
+                port->started = started;
+        }
+
         std::shared_ptr<State> state;
         std::shared_ptr<Port> port;
+        const int generation;
     };
 
     class VirtualOutput final : public NsTaldo::MidiOutputDevice
     {
     public:
-        VirtualOutput (std::shared_ptr<State> s, std::shared_ptr<Port> p) : state (std::move (s)), port (std::move (p)) {}
+        VirtualOutput (std::shared_ptr<State> s, std::shared_ptr<Port> p)
+            : state (std::move (s)), port (std::move (p)), generation (port->generation.load())
+        {
+        }
 
         ~VirtualOutput() override
         {
             const std::lock_guard<std::mutex> guard (state->lock);
-            --port->openNow;
+            if (isAlive())
+                --port->openNow;
         }
 
+        // A dead handle sends nothing, whether or not its device has come back.
         void sendMessageNow (const juce::MidiMessage& message) override
         {
             std::function<void (int, const juce::MidiMessage&)> hook;
             {
                 const std::lock_guard<std::mutex> guard (state->lock);
-                if (! port->plugged)
+                if (! port->plugged || ! isAlive())
                     return;
 
                 port->sent.push_back (message);
@@ -182,8 +201,11 @@ namespace
         }
 
     private:
+        bool isAlive() const { return port->generation.load() == generation; }
+
         std::shared_ptr<State> state;
         std::shared_ptr<Port> port;
+        const int generation;
     };
 
     juce::Array<juce::MidiDeviceInfo> infosOf (const std::vector<std::shared_ptr<Port>>& ports)
@@ -280,8 +302,22 @@ void VirtualMidiPorts::unplug (Device& device)
         list.erase (std::remove (list.begin(), list.end(), port), list.end());
     };
 
-    for (auto& port : device.inputs)  { port->plugged = false; removeFrom (state->pluggedInputs, port); }
-    for (auto& port : device.outputs) { port->plugged = false; removeFrom (state->pluggedOutputs, port); }
+    // Every handle of the unit's ports dies with it; the system forgets them, so they no longer
+    // keep the ports from being opened once the unit is back.
+    const auto takeOut = [this, &removeFrom] (std::vector<std::shared_ptr<Port>>& list, const std::shared_ptr<Port>& port)
+    {
+        port->plugged = false;
+        removeFrom (list, port);
+
+        const std::lock_guard<std::mutex> delivery (state->deliveryLock);
+        ++port->generation;
+        port->openNow = 0;
+        port->callback = nullptr;
+        port->started = false;
+    };
+
+    for (auto& port : device.inputs)  takeOut (state->pluggedInputs, port);
+    for (auto& port : device.outputs) takeOut (state->pluggedOutputs, port);
 }
 
 void VirtualMidiPorts::replug (Device& device)

@@ -79,13 +79,16 @@ public:
     Device& plugPorts (const juce::String& deviceName, const juce::StringArray& inputNames,
                        const juce::StringArray& outputNames);
 
-    // Takes the unit's ports out of the lists; open handles stay valid but carry nothing any more.
+    // Takes the unit's ports out of the lists. Handles opened before are dead for good, as a real
+    // system's are: they stay valid objects but carry nothing, also once the unit is back, and no
+    // longer count as open.
     void unplug (Device& device);
 
-    // Puts an unplugged unit's ports back at the end of the lists, with the same names and identifiers.
+    // Puts an unplugged unit's ports back at the end of the lists, with the same names and
+    // identifiers; they carry messages again only through handles opened afresh.
     void replug (Device& device);
 
-    // Opens of a port so far, and how many handles of it are open now (0 or 1).
+    // Opens of a port so far, and how many live handles of it are open now (0 or 1).
     int timesOpened (const juce::String& identifier) const;
     int openNow (const juce::String& identifier) const;
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace NsTaldo;
@@ -179,6 +180,129 @@ TEST_F (LinkTimer, UnpluggedExtenderMidSyncGetsAllSlotsWhenBack)
     EXPECT_EQ (ticks.runNextTick(), idleMs);
 }
 
+// A unit that goes and comes back under the same name leaves the pairs opened before on ports
+// that are dead for good. Unseen by the tick (during a sync, or with the list back as it was), the
+// lost send tells; seen (the list's order changed), the new handler must not take the dead ports
+// over. Either way the unit holds the slots again a few ticks later, without an edit.
+namespace
+{
+    enum class Replug { duringTheSync, betweenTwoTicks, beforeTheSyncTick };
+    struct ReplugCase { const char* name; bool mainUnit; Replug when; };
+
+    class LinkTimerReplug : public LinkTimer, public ::testing::WithParamInterface<ReplugCase> {};
+}
+
+TEST_P (LinkTimerReplug, UnitGetsFreshPortsAndAllSlotsWithoutAnEdit)
+{
+    const auto& c = GetParam();
+    auto& plugged = c.mainUnit ? taldoM : extender;
+    ticks.runTicks (4);
+
+    // The unit goes at its second data chunk of the start-up sync, or just before that tick, and
+    // comes back having lost its slots.
+    const auto comeBack = [&plugged]
+    {
+        plugged.plugBackIn();
+        plugged.unit.setStoredSignatures ({});
+    };
+
+    int hook = 0;
+    if (c.when == Replug::beforeTheSyncTick)
+    {
+        plugged.unplug();
+        comeBack();
+    }
+    else
+    {
+        plugged.unit.script (0x25, Behaviour::unplugged(), 1);
+
+        if (c.when == Replug::duringTheSync)
+            hook = clock.addAdvanceHook ([&] (juce::int64)
+            {
+                if (! plugged.device.isPlugged())
+                    comeBack();
+            });
+    }
+
+    ticks.runNextTick();
+
+    if (hook != 0)
+        clock.removeAdvanceHook (hook);
+
+    if (c.when == Replug::betweenTwoTicks)
+        comeBack();
+
+    // The handshake again, then every slot, within three ticks.
+    plugged.unit.clearReceived();
+    ticks.runTicks (3);
+
+    const auto received = commandsFrom (plugged);
+    ASSERT_GE (received.size(), handshakeCommands.size());
+    EXPECT_EQ (std::vector<int> (received.begin(), received.begin() + 3), handshakeCommands);
+    EXPECT_TRUE (holdsSlots (plugged.unit, c.mainUnit ? 1 : 2, encodeAfresh (document())));
+    EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (document())));
+    EXPECT_EQ (host->midiHandler->openCount, 2);
+    EXPECT_EQ (ticks.runNextTick(), idleMs);
+}
+
+// A unit that goes and comes back under the same name leaves the pairs opened before on ports
+// that are dead for good. Unseen by the tick (during a sync, or with the list back as it was), the
+// lost send tells; seen (the list's order changed), the new handler must not take the dead ports
+// over.
+INSTANTIATE_TEST_SUITE_P (Link, LinkTimerReplug, ::testing::Values (
+    ReplugCase { "ExtenderDuringASync",             false, Replug::duringTheSync },
+    ReplugCase { "ExtenderBetweenTwoTicks",         false, Replug::betweenTwoTicks },
+    ReplugCase { "MainUnitReorderedBeforeTheSync",  true,  Replug::beforeTheSyncTick }),
+    [] (const ::testing::TestParamInfo<ReplugCase>& info) { return std::string (info.param.name); });
+
+// A unit that never answers is offered the slots again once, not at every handshake after.
+TEST_F (LinkTimer, SilentUnitIsOfferedTheSlotsAgainOnlyOnce)
+{
+    extender.unit.script (0x24, Behaviour::silent());
+    ticks.runTicks (4);
+    extender.unit.clearReceived();
+
+    ticks.runTicks (12);
+
+    const auto received = commandsFrom (extender);
+    EXPECT_EQ (std::count (received.begin(), received.end(), 0x24), 2);
+    EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (document())));
+    EXPECT_EQ (ticks.runNextTick(), idleMs);
+}
+
+// Every unit is told the slot the tick read, even when the main unit reports another one while
+// the switch is being passed on; that one follows at the next tick.
+TEST_F (LinkTimer, SlotReportDuringThePassOnWaitsForTheNextTick)
+{
+    runStartUp();
+    taldoM.unit.clearReceived();
+    extender.unit.clearReceived();
+
+    taldoM.unit.pressSlotButton (2);
+    bool pressed = false;
+    const auto hook = clock.addAdvanceHook ([&] (juce::int64)
+    {
+        if (ticks.nextTickAt() >= 0 || pressed)
+            return;
+
+        pressed = true;
+        taldoM.unit.pressSlotButton (3);
+        ports.waitUntilDelivered();
+    });
+
+    ticks.runNextTick();
+    clock.removeAdvanceHook (hook);
+    ASSERT_TRUE (pressed);
+
+    const Bytes switchToTwo { 0xEC, 0x22, 0x45 }, switchToThree { 0xEC, 0x22, 0x72 };
+    EXPECT_EQ (extender.sentBytes().back(), switchToTwo);
+    EXPECT_EQ (taldoM.sentBytes().back(), switchToTwo);
+
+    ticks.runNextTick();
+    EXPECT_EQ (extender.sentBytes().back(), switchToThree);
+    EXPECT_EQ (taldoM.sentBytes().back(), switchToThree);
+}
+
 TEST_F (LinkTimer, SlotSwitchOnTheMainUnitGoesToEveryUnit)
 {
     runStartUp();
@@ -197,7 +321,7 @@ TEST_F (LinkTimer, SlotSwitchOnTheMainUnitGoesToEveryUnit)
     EXPECT_FALSE (unitSlotChanged);
 }
 
-TEST_F (LinkTimer, SlotReportOutsideOneToThreeIsDropped)
+TEST_F (LinkTimer, SlotReportOutsideOneToThreeIsPassedOnButNotShown)
 {
     runStartUp();
     taldoM.unit.clearReceived();
@@ -207,8 +331,12 @@ TEST_F (LinkTimer, SlotReportOutsideOneToThreeIsDropped)
     taldoM.unit.pressSlotButton (0);
     ticks.runNextTick();
 
-    EXPECT_TRUE (commandsFrom (taldoM).empty());
-    EXPECT_TRUE (commandsFrom (extender).empty());
+    // Unchanged, with no DAW: the units may rely on it.
+    const Bytes slotZero { 0xEC, 0x22, 0x00 };
+    EXPECT_EQ (commandsFrom (taldoM), (std::vector<int> { wake, 0x22 }));
+    EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x22 }));
+    EXPECT_EQ (taldoM.sentBytes().back(), slotZero);
+    EXPECT_EQ (extender.sentBytes().back(), slotZero);
     EXPECT_FALSE (unitSlotChanged);
     EXPECT_EQ (currentSlotNumber, shownSlot);
 }
@@ -227,6 +355,25 @@ TEST_F (LinkTimer, FaderLockGoesToTheExtendersOnly)
     EXPECT_TRUE (commandsFrom (taldoM).empty());
     EXPECT_FALSE (faderUnlocked[2].load());
     EXPECT_FALSE (faderLockChanged);
+}
+
+// Lock reports of two slots before one tick: the extenders are told both.
+TEST_F (LinkTimer, FaderLockReportsOfTwoSlotsAreEachPassedOn)
+{
+    runStartUp();
+    extender.unit.clearReceived();
+
+    taldoM.unit.pressFaderLockButton (1, false);
+    taldoM.unit.pressFaderLockButton (3, true);
+    ticks.runNextTick();
+
+    const auto sent = extender.sentBytes();
+    ASSERT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x23, wake, 0x23 }));
+    EXPECT_EQ (sent[sent.size() - 3], (Bytes { 0xEC, 0x23, 0x20 }));
+    EXPECT_EQ (sent.back(), (Bytes { 0xEC, 0x23, 0x61 }));
+
+    ticks.runNextTick();
+    EXPECT_EQ (commandsFrom (extender).size(), 4u);
 }
 
 TEST_F (LinkTimer, StoreRequestGoesToBothUnitsAndTheSettingsFile)

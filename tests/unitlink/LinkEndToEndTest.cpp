@@ -163,12 +163,13 @@ TEST_F (LinkWindowEndToEnd, SlotSwitchOnTheMainUnitShowsTheSlotAndReachesEveryUn
     EXPECT_EQ (taldoM.sentBytes().back(), slotTwoWithDawFive);
     EXPECT_EQ (extender.sentBytes().back(), slotTwoWithDawFive);
 
-    // A report of slot 0 changes nothing and goes nowhere.
+    // A report of slot 0 is not shown, but every unit is told it as it came.
     taldoM.unit.pressSlotButton (0);
     ticks.runNextTick();
     EXPECT_EQ (currentSlotNumber, 2);
-    EXPECT_EQ (commandsFrom (taldoM).size(), 2u);
-    EXPECT_EQ (commandsFrom (extender).size(), 2u);
+    EXPECT_TRUE (editor->mixerSection.slotButtons[1].getToggleState());
+    EXPECT_EQ (taldoM.sentBytes().back(), (Bytes { 0xEC, 0x22, 0x00 }));
+    EXPECT_EQ (extender.sentBytes().back(), (Bytes { 0xEC, 0x22, 0x00 }));
 }
 
 TEST_F (LinkWindowEndToEnd, FaderLockIsShownAndPassedToTheExtender)

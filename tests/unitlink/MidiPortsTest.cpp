@@ -149,3 +149,47 @@ TEST(LinkMidiPorts, DelayedRepliesFollowTheVirtualClock)
     EXPECT_EQ (recorder.lastByte.load(), 0x05);
     input->removeReceiver (recorder);
 }
+
+// As on a real system, a handle opened before an unplug stays dead once the unit is back: it
+// neither carries messages nor keeps the port from being opened afresh, and letting it go later
+// leaves the new handle alone.
+TEST(LinkMidiPorts, AHandleOpenedBeforeAnUnplugStaysDead)
+{
+    VirtualMidiPorts ports;
+    auto& unit = ports.plug ("QUORLAX Taldo-M");
+    unit.onMessageSent ([&unit] (int port, const juce::MidiMessage& m)
+                        { unit.reply (port, juce::MidiMessage (0x9A, m.getRawData()[1], 1)); });
+    Recorder before, after;
+
+    auto oldOutput = ports.openOutput (unit.outputInfo (4).identifier);
+    auto oldInput = ports.openInput (unit.inputInfo (4).identifier, before);
+    ASSERT_NE (oldOutput, nullptr);
+    ASSERT_NE (oldInput, nullptr);
+    oldInput->start();
+
+    ports.unplug (unit);
+    ports.replug (unit);
+    EXPECT_EQ (ports.openNow (unit.outputInfo (4).identifier), 0);
+
+    oldOutput->sendMessageNow (juce::MidiMessage (0xEC, 0x2A, 0x00));
+    unit.reply (4, juce::MidiMessage (0x9A, 0x24, 0x07));
+    ports.waitUntilDelivered();
+    EXPECT_TRUE (unit.sentTo (4).empty());
+    EXPECT_EQ (before.count.load(), 0);
+
+    auto newOutput = ports.openOutput (unit.outputInfo (4).identifier);
+    auto newInput = ports.openInput (unit.inputInfo (4).identifier, after);
+    ASSERT_NE (newOutput, nullptr);
+    ASSERT_NE (newInput, nullptr);
+    newInput->start();
+    oldOutput.reset();
+    oldInput.reset();
+    EXPECT_EQ (ports.openNow (unit.outputInfo (4).identifier), 1);
+    EXPECT_EQ (ports.openOutput (unit.outputInfo (4).identifier), nullptr);
+
+    newOutput->sendMessageNow (juce::MidiMessage (0xEC, 0x2A, 0x00));
+    ports.waitUntilDelivered();
+    EXPECT_EQ (unit.sentTo (4).size(), 1u);
+    EXPECT_EQ (after.count.load(), 1);
+    EXPECT_EQ (before.count.load(), 0);
+}

@@ -2,6 +2,7 @@
 #include "support/SimulatedUnit.h"
 #include "support/UnitLinkFixture.h"
 #include "support/VirtualClock.h"
+#include "unitlink/Pacing.h"
 #include "unitlink/SlotTables.h"
 #include "unitlink/UnitReplies.h"
 #include "unitlink/UnitSendSequence.h"
@@ -252,6 +253,52 @@ TEST_F (LinkUnitSendSequence, DeliveredSlotsAreTheSentAndTheUpToDateOnes)
         UnitSendSequence sequence (2057, [&u] (const juce::MidiMessage& m) { u.receive (m); }, source);
         EXPECT_EQ (sequence.run().wasOk(), c.refusedChunk < 0);
         EXPECT_EQ (sequence.deliveredSlots(), c.delivered);
+        clock.removeAdvanceHook (hook);
+    }
+}
+
+// Every wait of one send, in order: on Windows 10 and later 1 ms after every second USB-MIDI
+// packet (one counter through the whole send, the wake filler counted), 10 ms after each data chunk
+// and after the slot switch, and 2 ms polls while an answer is due. Any wait removed, shortened or
+// moved changes the list; only a real unit would show it, as dropped SysEx.
+TEST_F (LinkUnitSendSequence, EveryWaitOfASendInOrder)
+{
+    const auto times = [] (int count, int ms) { return std::vector<int> (static_cast<size_t> (count), ms); };
+
+    const auto mainUnitAfterTheQuery = concat ({
+        { 1, 1 },          // setting: the filler, then the second of its three packets
+        times (8, 10),     // data chunks
+        times (10 * 35, 1), // label texts: each its filler and 34 of its 69 packets
+        { 1, 1 },          // mode: the filler, then the second of its three packets
+        { 1, 10 },         // slot switch: the filler, then the pause after it
+        { 1, 1, 1 } });    // commit: every second of its six packets
+
+    struct Case { const char* name; int productId; int osIndex; int queryAnswerMs; std::vector<int> waits; };
+    const Case cases[] =
+    {
+        // The query's three pacing steps: the second waits and leaves the counter at 1.
+        { "main unit, answers at once",      2057, 7, 0, concat ({ { 1 }, mainUnitAfterTheQuery }) },
+        { "main unit, query answered late",  2057, 7, 5, concat ({ { 1, 2, 2 }, mainUnitAfterTheQuery }) },
+        { "extender",                        2058, 7, 0, concat ({ { 1 }, times (8, 10), { 1, 1 }, { 1, 10 }, { 1, 1, 1 } }) },
+        { "extender, Windows 8",             2058, 6, 5, concat ({ { 2, 2, 2 }, times (8, 10), { 10 } }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::ScopedValueSetter<int> windowsVersion (osIndex, c.osIndex);
+        SimulatedUnit u { c.productId };
+        const auto hook = wire (u);
+        u.advanceTo (clock.now());
+        setUpToDate (u, c.productId == 2057 ? 1 : 2, 3);
+
+        if (c.queryAnswerMs > 0)
+            u.script (0x24, Behaviour::answerAfter (c.queryAnswerMs));
+
+        clock.clearSlices();
+        EXPECT_TRUE (send (c.productId, u).wasOk());
+        EXPECT_EQ (clock.slices(), c.waits);
+        EXPECT_EQ (u.droppedMessages(), 0);
         clock.removeAdvanceHook (hook);
     }
 }
