@@ -1,6 +1,7 @@
 #include "ProtocolFloor.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
+#include "editor/EditorTimerClient.h"
 #include "support/PluggedUnit.h"
 #include "support/TempFolder.h"
 #include "support/VirtualMidiPorts.h"
@@ -45,7 +46,7 @@ namespace
 
             // Ticks run only when called here.
             MyTimer::setTickScheduler ([] (int) {});
-            startConnectionTimer();
+            startConnectionTimer (editorTimerClient());
             connectionTimer()->restart (0);
 
             for (int i = 0; i < 6; ++i)

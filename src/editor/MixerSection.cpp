@@ -8,6 +8,7 @@
 #include "editor/EditorConstants.h"
 #include "editor/EditorFunctions.h"
 #include "editor/EditorState.h"
+#include "editor/EditorTimerClient.h"
 #include "shell/Platform.h"
 #include "shell/Resources.h"
 #include "unitlink/ConnectionTimer.h"
@@ -71,7 +72,7 @@ namespace NsTaldo
         using namespace MixerSectionLayout;
 
         editorHost = Host::getInstance();
-        startConnectionTimer();
+        startConnectionTimer (editorTimerClient());
         osIndex = Platform::osIndex();
         currentSlotButton = nullptr;
 

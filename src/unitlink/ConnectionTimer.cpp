@@ -3,8 +3,6 @@
 #include "document/DocumentConstants.h"
 #include "document/EditorValues.h"
 #include "document/HostState.h"
-#include "editor/EditorConstants.h"
-#include "editor/EditorFunctions.h"
 #include "unitlink/Host.h"
 #include "unitlink/LinkPorts.h"
 #include "unitlink/LinkState.h"
@@ -19,7 +17,6 @@
 #include "unitlink/UnitMessages.h"
 #include "unitlink/UnitReplies.h"
 #include "unitlink/WindowTitle.h"
-#include "upgrader/FirmwareUpgrade.h"
 
 #include <algorithm>
 
@@ -31,6 +28,7 @@ namespace NsTaldo
         constexpr int maxRefusedHandshakes = 2;
 
         MyTimer* instance = nullptr;
+        TimerClient* client = nullptr;
         MyTimer::Scheduler scheduler;
 
         bool anySet (const std::array<bool, 3>& flags)
@@ -75,7 +73,7 @@ namespace NsTaldo
             if (! open)
                 linkConnected = false;
 
-            setEditorWindowTitle (windowTitleText (open ? "" : ".", productNameText, "V" + appVersionText));
+            client->setWindowTitle (windowTitleText (open ? "" : ".", client->productName(), "V" + client->versionText()));
         }
 
         void handshake()
@@ -117,7 +115,7 @@ namespace NsTaldo
             const auto slot = unitReportedSlot.load (std::memory_order_relaxed);
 
             if (isValidSlot (slot))
-                selectSlotFromUnit (slot);
+                client->selectSlotFromUnit (slot);
 
             if (editorHost != nullptr)
             {
@@ -132,7 +130,7 @@ namespace NsTaldo
             if (! faderLockChanged.exchange (false, std::memory_order_acquire))
                 return;
 
-            refreshSlots();
+            client->refreshSlots();
 
             for (int slot = 1; slot <= 3; ++slot)
                 if (faderLockReported[(size_t) slot - 1].exchange (false, std::memory_order_acquire)
@@ -246,13 +244,14 @@ namespace NsTaldo
     }
 
     //==============================================================================
-    void startConnectionTimer()
+    void startConnectionTimer (TimerClient& timerClient)
     {
         using namespace ConnectionTimerParts;
 
         if (instance != nullptr)
             return;
 
+        client = &timerClient;
         instance = new MyTimer();
         instance->restart (0);
     }
@@ -330,7 +329,8 @@ namespace NsTaldo
         if (editorHost != nullptr && editorHost->midiHandler != nullptr)
             editorHost->midiHandler->closeDevicePorts();
 
-        quorlax::startFirmwareUpgrade (currentProductId, editor, true, true);
+        if (auto* timerClient = ConnectionTimerParts::client)
+            timerClient->runFirmwareUpgrade (currentProductId, editor);
 
         // An editor destroyed while the upgrader ran leaves the link disabled for good.
         if (editor != nullptr && editorAlive == nullptr)

@@ -6,6 +6,31 @@
 
 namespace NsTaldo
 {
+    // What the connection timer needs of the program above the link: the window title, the slot
+    // a unit switched to, the slot view, and the firmware upgrader that the firmware button runs.
+    // The editor hands its own when it starts the timer.
+    class TimerClient
+    {
+    public:
+        virtual ~TimerClient() = default;
+
+        // The product and version texts of the window title.
+        virtual juce::String productName() const = 0;
+        virtual juce::String versionText() const = 0;
+
+        virtual void setWindowTitle (const juce::String& title) = 0;
+
+        // A unit reported a switch to slot (1..3).
+        virtual void selectSlotFromUnit (int slot) = 0;
+
+        // A unit's fader-lock report changed what the slots show.
+        virtual void refreshSlots() = 0;
+
+        // Runs the firmware upgrader for the product, centred on the editor; returns when its
+        // window has closed.
+        virtual void runFirmwareUpgrade (int productId, juce::Component* editor) = 0;
+    };
+
     // Drives the unit link on the message thread: at every tick it notices changes of the MIDI
     // output list, writes the window title, reconnects the units' port pairs, sends the handshake,
     // passes the units' slot switches and fader-lock reports on, syncs changed slots to every
@@ -48,9 +73,10 @@ namespace NsTaldo
     };
 
     // Creates the one connection timer of the process, on first call, and starts it so that its
-    // first tick comes on the next turn of the message loop. Later calls do nothing: one timer
-    // per process, never deleted. Called by the editor's mixer section.
-    void startConnectionTimer();
+    // first tick comes on the next turn of the message loop; the timer reaches the editor and the
+    // upgrader only through the client, which must live as long as the process. Later calls do
+    // nothing: one timer per process, never deleted. Called by the editor's mixer section.
+    void startConnectionTimer (TimerClient& client);
 
     // The process's connection timer; null until startConnectionTimer ran.
     MyTimer* connectionTimer();

@@ -1,5 +1,6 @@
 #include "TimerTicks.h"
 
+#include "editor/EditorTimerClient.h"
 #include "unitlink/ConnectionTimer.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ void TimerTicks::startLikeTheProgram()
     if (auto* timer = NsTaldo::connectionTimer())
         timer->restart (0);
     else
-        NsTaldo::startConnectionTimer();
+        NsTaldo::startConnectionTimer (NsTaldo::editorTimerClient());
 }
 
 int TimerTicks::runNextTick()
