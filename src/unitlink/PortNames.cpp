@@ -2,7 +2,7 @@
 
 #include "unitlink/MidiPorts.h"
 #include "unitlink/ProductRegistry.h"
-#include "upgrader/UpgraderFlags.h"
+#include "unitlink/UpgraderModes.h"
 
 namespace NsTaldo
 {

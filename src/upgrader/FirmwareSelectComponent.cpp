@@ -1,7 +1,7 @@
 #include "upgrader/FirmwareSelectComponent.h"
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/FirmwareServer.h"
-#include "upgrader/UpgraderFlags.h"
+#include "upgrader/UpgraderState.h"
 
 namespace quorlax
 {

@@ -3,7 +3,7 @@
 #include "upgrader/FirmwareDownload.h"
 #include "upgrader/FirmwareNameChecks.h"
 #include "upgrader/FirmwareSelectComponent.h"
-#include "upgrader/UpgraderFlags.h"
+#include "upgrader/UpgraderState.h"
 #include "shell/Platform.h"
 #include "shell/Prompts.h"
 #include "unitlink/ProductRegistry.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "unitlink/UpgraderModes.h"
+
 #include <atomic>
 
 // The firmware upgrader's process-wide state, shared by every upgrade window of the process (only
@@ -7,8 +9,7 @@
 // it. Message thread only, except cancelRequested, which a transfer may read from anywhere.
 namespace quorlax
 {
-    // The steps chain without waiting for the buttons; choosers confirm themselves.
-    extern bool autoMode;
+    // autoMode and probeMode: see unitlink/UpgraderModes.h.
 
     // Firmware comes from the maker's catalogue (true) or from a local file (false).
     extern bool onlineMode;
@@ -18,9 +19,6 @@ namespace quorlax
 
     // After each finished upgrade in auto mode, Start runs again for the next unit.
     extern bool batchMode;
-
-    // Start looks for the unit through the flashing tool and accepts the maker's MIDI class ports.
-    extern bool probeMode;
 
     // Ends the waits of the running step early (Escape, or the window closing under a step).
     extern std::atomic<bool> cancelRequested;

@@ -1,6 +1,6 @@
 #include "support/VirtualMidiPorts.h"
 #include "unitlink/PortNames.h"
-#include "upgrader/UpgraderFlags.h"
+#include "unitlink/UpgraderModes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/FirmwareSelectComponent.h"
 #include "upgrader/FirmwareServer.h"
-#include "upgrader/UpgraderFlags.h"
+#include "upgrader/UpgraderState.h"
 #include "support/VirtualClock.h"
 #include "shell/Prompts.h"
 

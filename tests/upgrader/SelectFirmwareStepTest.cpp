@@ -2,7 +2,6 @@
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/FirmwareSelectComponent.h"
 #include "upgrader/SelectFirmwareStep.h"
-#include "upgrader/UpgraderFlags.h"
 #include "support/VirtualClock.h"
 
 using namespace UpgraderTest;
