@@ -84,11 +84,6 @@ namespace NsTaldo
         if (! isValidDaw (daw) || ! ctl.isValid())
             return;
 
-        if (currentFunctionButton != nullptr)
-            currentFunctionButton->setEnabled (true);
-
-        fb->setEnabled (false);
-
         const int v = fb->getFunctionIndex();
         const auto oldType = ctl.getProperty (DocIds::type, "cc").toString();
         const int chan = (int) ctl.getProperty (DocIds::chan, 0);
@@ -107,6 +102,13 @@ namespace NsTaldo
         ctl.setProperty (DocIds::name, label, nullptr);
         ctl.setProperty (DocIds::diyNameQ, 0, nullptr);
         ctl.setProperty (DocIds::valueType, "func", nullptr);
+
+        // Which functions are free follows the document: the one this control held is free again
+        // unless another control holds it, and one held elsewhere stays taken whatever was
+        // selected in between.
+        editorHost->collectFunctionNames();
+        disableAssignedFunctions();
+        fb->setEnabled (false);
 
         selectedButton->updateText();
         NsTaldo::refreshAll();

@@ -216,6 +216,38 @@ TEST_F (FunctionPages, AFunctionOverAMidiMappingKeepsItsNameAndIsTakenOnce_RealW
     NsTaldo::resetSlotTables();
 }
 
+TEST_F (FunctionPages, AHeldFunctionStaysTakenWhateverWasSelectedInBetween_RealWindow)
+{
+    setSlotDaws (2, 0, 0);
+    control (41).setProperty (ids::valueType, "midi", nullptr)
+                .setProperty (ids::type, "cc", nullptr)
+                .setProperty (ids::chan, 2, nullptr)
+                .setProperty (ids::value, 7, nullptr);
+    editor().refreshSlots();
+
+    auto* held = functionButton ("Global View");
+    ASSERT_NE (held, nullptr);
+    select (programmable (40));
+    held->triggerClick();
+    pump (5);
+    ASSERT_EQ (control (40)[ids::name].toString(), "Global View");
+
+    // A control without a function takes another one: the function of 40 stays taken.
+    select (programmable (41));
+    auto* other = twoFreeFunctions().first;
+    ASSERT_NE (other, nullptr);
+    other->triggerClick();
+    pump (5);
+    EXPECT_FALSE (held->isEnabled());
+    EXPECT_FALSE (other->isEnabled());
+
+    select (programmable (42));
+    held->triggerClick();
+    pump (5);
+    EXPECT_NE (control (42)[ids::name].toString(), "Global View");
+    EXPECT_EQ (control (40)[ids::name].toString(), "Global View");
+}
+
 TEST_F (FunctionPages, FixedControlsOrNoSelectionTakeNoFunction_RealWindow)
 {
     setSlotDaws (3, 0, 0);   // Pro Tools has fixed controls
