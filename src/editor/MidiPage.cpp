@@ -306,7 +306,7 @@ namespace NsTaldo
         const int daw = currentDaw();
         const bool hui = daw == proToolsDaw;
 
-        if (isLockedControl (id, daw))
+        if (isLockedControl (id, daw) || ! isValidDaw (daw))
         {
             NsTaldo::refreshAll();
             return;
@@ -473,6 +473,12 @@ namespace NsTaldo
         const bool hui = daw == proToolsDaw;
         const auto text = nameLabel.getText().substring (0, 16);
         auto ctl = currentControlTree (id);
+
+        if (! isValidDaw (daw))
+        {
+            NsTaldo::refreshAll();
+            return;
+        }
 
         if (! isLockedControl (id, daw) && ! containsNonAscii (text))
         {

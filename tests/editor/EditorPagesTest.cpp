@@ -7,6 +7,9 @@
 #include "editor/EditorState.h"
 #include "editor/HotkeyPage.h"
 #include "editor/MidiValueNames.h"
+#include "unitlink/Host.h"
+
+#include <functional>
 
 namespace
 {
@@ -292,4 +295,41 @@ TEST_F (EditorHotkeyPage, NamesAreCutToSixteenPrintableCharacters_RealWindow)
 
     page.nameLabel.setText (juce::String::fromUTF8 ("Caf\xc3\xa9"), juce::sendNotificationSync);
     EXPECT_EQ (control (70)[ids::name].toString(), "A very long butt");
+}
+
+TEST_F (EditorHotkeyPage, EditsWithNoDawInTheSlotChangeNothing_RealWindow)
+{
+    setSlotDaws (0, 0, 0);
+    const auto document = NsTaldo::editorHost->getDocument();
+    select (editor(), 50);
+
+    auto& hotkeys = editor().hotkeyPage;
+    auto& midi = editor().midiPage;
+    EXPECT_FALSE (hotkeys.changeButton.isEnabled());
+    EXPECT_FALSE (midi.typeCombo.isEnabled());
+
+    const std::pair<const char*, std::function<void()>> edits[] =
+    {
+        { "hotkey F5", [&]
+          {
+              pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)); });
+              hotkeys.buttonClicked (&hotkeys.changeButton);
+              prompts.clear();
+          } },
+        { "hotkey name", [&] { hotkeys.nameLabel.setText ("Mine", juce::sendNotificationSync); } },
+        { "MIDI CC 7",   [&] { choose (midi.typeCombo, 1); choose (midi.channelCombo, 1); choose (midi.valueCombo, 7); } },
+        { "MIDI name",   [&] { midi.nameLabel.setText ("Mine", juce::sendNotificationSync); } },
+    };
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        const auto slotBefore = document.getSlotTree (1, -1).createCopy();   // every DAW of slot 1
+        NsTaldo::slotChanged = { false, false, false };
+        edit();
+        pump();
+        EXPECT_TRUE (document.getSlotTree (1, -1).isEquivalentTo (slotBefore));
+        EXPECT_EQ (NsTaldo::slotChanged, (NsTaldo::SlotBools { false, false, false }));
+        EXPECT_EQ (NsTaldo::selectedButton->getButtonText(), "");
+    }
 }
