@@ -6,6 +6,7 @@
 #include "shell/DemoContentComponent.h"
 #include "shell/MainComponent.h"
 #include "support/EditorHost.h"
+#include "support/Screenshots.h"
 #include "support/VirtualClock.h"
 #include "unitlink/Host.h"
 
@@ -81,6 +82,7 @@ namespace PlexaTest
         const auto file = folder.getChildFile (name + ".png");
         file.deleteFile();
 
+        moveMouseAway (editor());
         const auto image = editor().createComponentSnapshot (editor().getLocalBounds(), true, 1.0f);
         juce::FileOutputStream out (file);
         ASSERT_TRUE (out.openedOk());

@@ -84,6 +84,7 @@ TEST_F (EditorMidiPage, AButtonGetsAControllerMessageOnceTypeChannelAndValueAreC
     EXPECT_EQ (ctl[ids::name].toString(), "CC 7");
     EXPECT_TRUE (NsTaldo::slotChanged[0]);
     EXPECT_TRUE (page.valueCombo.isEnabled());
+    EXPECT_EQ (page.valueCombo.getText(), "7) Volume (GM)");   // the name's line break shows as a space
 
     // A pitch bend shows value 0, greyed out.
     choose (page.typeCombo, 3);
