@@ -30,6 +30,7 @@ namespace NsTaldo
     FuncLayer::FuncLayer()
     {
         lookAndFeel.cornerSize = 2.0f;
+        lookAndFeel.wrapLabels = true;
 
         for (int i = 0; i < maxFunctionButtons; ++i)
         {
