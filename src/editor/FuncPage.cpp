@@ -182,7 +182,7 @@ namespace NsTaldo
         tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
         addAndMakeVisible (*tabs);
         funcLayer = std::make_unique<FuncLayer>();
-        viewport = std::make_unique<juce::Viewport> (juce::String());
+        viewport = std::make_unique<RowViewport> (FuncLayer::rowHeight);
         viewport->setViewedComponent (funcLayer.get(), false);
 
         tabs->setTabBarDepth (0);
@@ -352,9 +352,10 @@ namespace NsTaldo
 
     void FuncPage::sizeFunctionLayer()
     {
-        // Tall enough for the rows of the shown functions, no taller: the list scrolls through
-        // exactly the DAW's functions.
+        // Tall enough for the rows of the shown functions, and so much taller that scrolled to its
+        // end the list shows its last row whole too: the list scrolls through exactly the DAW's
+        // functions, by whole rows.
         const int rows = (loadedFunctionNames.size() + 2) / 3;
-        funcLayer->setSize (juce::jmax (0, getWidth() - 10), rows * FuncLayer::rowHeight + 3);
+        funcLayer->setSize (juce::jmax (0, getWidth() - 10), viewport->heightForRows (rows * FuncLayer::rowHeight + 3));
     }
 }

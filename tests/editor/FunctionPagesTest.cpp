@@ -248,6 +248,68 @@ TEST_F (FunctionPages, AHeldFunctionStaysTakenWhateverWasSelectedInBetween_RealW
     EXPECT_EQ (control (40)[ids::name].toString(), "Global View");
 }
 
+TEST_F (FunctionPages, TheListScrollsByWholeRows_RealWindow)
+{
+    setSlotDaws (2, 0, 0);
+    auto& viewport = *page().viewport;
+    constexpr int row = NsTaldo::FuncLayer::rowHeight;
+    ASSERT_GT (layer().getHeight(), viewport.getViewHeight() + 3 * row);
+
+    const auto wheelStep = [&viewport] (float deltaY)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = deltaY;
+        viewport.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f,
+                                                   0.0f, 0.0f, 0.0f, &viewport, &viewport, juce::Time(), {}, juce::Time(), 1,
+                                                   false),
+                                 wheel);
+    };
+
+    struct Case { const char* name; std::function<void()> scroll; int expectedTop; };
+    const Case cases[] =
+    {
+        { "program, between rows",     [&] { viewport.setViewPosition (0, 47); },                           60 },
+        { "scroll bar, back up",       [&] { viewport.getVerticalScrollBar().setCurrentRangeStart (40); },  30 },
+        { "smallest wheel step down",  [&] { wheelStep (-0.001f); },                                        60 },
+        { "smallest wheel step up",    [&] { wheelStep (0.001f); },                                         30 },
+        { "proportionately",           [&] { viewport.setViewPositionProportionately (0.0, 0.37); },        -1 },
+        { "to the end",                [&] { viewport.setViewPosition (0, layer().getHeight()); },          -1 },
+    };
+
+    const auto lastShown = [this]
+    {
+        NsTaldo::MappableButton* last = nullptr;
+        for (auto& fb : layer().buttons)
+            if (fb->isVisible())
+                last = fb.get();
+        return last;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.scroll();
+        pump (5);
+        const auto area = viewport.getViewArea();
+        EXPECT_EQ (area.getY() % row, 0);
+        if (c.expectedTop >= 0)
+        {
+            EXPECT_EQ (area.getY(), c.expectedTop);
+        }
+
+        // No shown button is cut by the top of the view.
+        for (auto& fb : layer().buttons)
+            if (fb->isVisible())
+            {
+                EXPECT_TRUE (fb->getY() >= area.getY() || fb->getBottom() <= area.getY()) << fb->getButtonText();
+            }
+    }
+
+    // Scrolled to its end, the list shows its last row whole.
+    ASSERT_NE (lastShown(), nullptr);
+    EXPECT_TRUE (viewport.getViewArea().contains (lastShown()->getBounds()));
+}
+
 TEST_F (FunctionPages, FixedControlsOrNoSelectionTakeNoFunction_RealWindow)
 {
     setSlotDaws (3, 0, 0);   // Pro Tools has fixed controls
