@@ -373,9 +373,11 @@ TEST_F (FunctionPages, HiddenButtonsOfAnEarlierDawNeverMarkAFunction_RealWindow)
     for (int i = fewCount; i < NsTaldo::FuncLayer::maxFunctionButtons; ++i)
         EXPECT_FALSE (layer().buttons[(size_t) i]->isVisible());
 
-    // The list is as tall as its rows, so the last function is reachable and nothing beyond it.
+    // The list is as tall as its rows, so the last function is reachable and nothing beyond it:
+    // less than a row more, so that scrolled by whole rows to its end its last row shows whole.
     const int rows = (fewCount + 2) / 3;
-    EXPECT_EQ (layer().getHeight(), rows * 30 + 3);
+    EXPECT_GE (layer().getHeight(), rows * 30 + 3);
+    EXPECT_LT (layer().getHeight(), rows * 30 + 3 + 30);
     if (fewCount > 0)
     {
         EXPECT_LE (layer().buttons[(size_t) fewCount - 1]->getBottom(), layer().getHeight());
