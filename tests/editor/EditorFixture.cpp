@@ -12,6 +12,16 @@
 
 namespace PlexaTest
 {
+    void wheelStep (juce::Component& target, float deltaY)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = deltaY;
+        target.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f,
+                                                 0.0f, 0.0f, 0.0f, &target, &target, juce::Time(), {}, juce::Time(), 1,
+                                                 false),
+                               wheel);
+    }
+
     void EditorWindowTest::SetUp()
     {
         sharedTestHost();

@@ -299,14 +299,7 @@ TEST_F (EditorHotkeyPage, WheelStepsUnknownKeysAndAnEmptyOk_RealWindow)
     auto& page = editor().hotkeyPage;
     select (editor(), 60);
 
-    pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w)
-    {
-        juce::MouseWheelDetails wheel {};
-        wheel.deltaY = -0.5f;
-        w.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f,
-                                            0.0f, 0.0f, &w, &w, juce::Time(), {}, juce::Time(), 1, false),
-                          wheel);
-    });
+    pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { PlexaTest::wheelStep (w, -0.5f); });
     page.changeButton.triggerClick();
     pump();
     EXPECT_EQ (control (60)[ids::valueType].toString(), "mouse");
@@ -431,14 +424,7 @@ TEST_F (EditorHotkeyPage, TheFunctionAHotkeyOrMidiMappingReplacesIsFreeAgain_Rea
           } },
         { "wheel", [&]
           {
-              pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w)
-              {
-                  juce::MouseWheelDetails wheel {};
-                  wheel.deltaY = 0.5f;
-                  w.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f,
-                                                      0.0f, 0.0f, 0.0f, &w, &w, juce::Time(), {}, juce::Time(), 1, false),
-                                    wheel);
-              });
+              pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { PlexaTest::wheelStep (w, 0.5f); });
               editor().hotkeyPage.changeButton.triggerClick();
           } },
         { "MIDI", [&]

@@ -255,23 +255,13 @@ TEST_F (FunctionPages, TheListScrollsByWholeRows_RealWindow)
     constexpr int row = NsTaldo::FuncLayer::rowHeight;
     ASSERT_GT (layer().getHeight(), viewport.getViewHeight() + 3 * row);
 
-    const auto wheelStep = [&viewport] (float deltaY)
-    {
-        juce::MouseWheelDetails wheel {};
-        wheel.deltaY = deltaY;
-        viewport.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f,
-                                                   0.0f, 0.0f, 0.0f, &viewport, &viewport, juce::Time(), {}, juce::Time(), 1,
-                                                   false),
-                                 wheel);
-    };
-
     struct Case { const char* name; std::function<void()> scroll; int expectedTop; };
     const Case cases[] =
     {
         { "program, between rows",     [&] { viewport.setViewPosition (0, 47); },                           60 },
         { "scroll bar, back up",       [&] { viewport.getVerticalScrollBar().setCurrentRangeStart (40); },  30 },
-        { "smallest wheel step down",  [&] { wheelStep (-0.001f); },                                        60 },
-        { "smallest wheel step up",    [&] { wheelStep (0.001f); },                                         30 },
+        { "smallest wheel step down",  [&] { PlexaTest::wheelStep (viewport, -0.001f); },                                        60 },
+        { "smallest wheel step up",    [&] { PlexaTest::wheelStep (viewport, 0.001f); },                                         30 },
         { "proportionately",           [&] { viewport.setViewPositionProportionately (0.0, 0.37); },        -1 },
         { "to the end",                [&] { viewport.setViewPosition (0, layer().getHeight()); },          -1 },
     };
