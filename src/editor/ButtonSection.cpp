@@ -16,6 +16,8 @@ namespace NsTaldo
 
     ButtonSection::ButtonSection()
     {
+        lookAndFeel.wrapLabels = true;
+
         for (int i = 0; i < buttonCount; ++i)
         {
             auto& b = buttons[(size_t) i];

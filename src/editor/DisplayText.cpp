@@ -170,4 +170,52 @@ namespace NsTaldo
         // The fold never grows past the total length; the cut only guards the fixed size.
         return padRight (folded.trim(), separator, totalLength).substring (0, totalLength);
     }
+
+    juce::StringArray buttonTextLines (juce::String text, std::function<float (const juce::String&)> width, float maxWidth)
+    {
+        text = text.trim();
+        const auto twoLines = [&text] (int end, int start)
+        {
+            return juce::StringArray (text.substring (0, end).trim(), text.substring (start).trim());
+        };
+
+        const int star = text.indexOfChar ('*');
+
+        if (star >= 0)
+            return twoLines (star, star + 1);
+
+        for (int i = 0; i + 1 < text.length(); ++i)
+            if ((text[i] == '-' || text[i] == '/') && text[i + 1] == ' ' && i > 0)
+                return twoLines (i + 1, i + 2);
+
+        if (width (text) <= maxWidth)
+            return { text };
+
+        juce::StringArray best { text };
+        float bestWidth = 0.0f;
+
+        for (int i = 1; i + 1 < text.length(); ++i)
+        {
+            const bool atSpace = text[i] == ' ';
+            const bool afterMark = text[i - 1] == '-' || text[i - 1] == '/';
+
+            if (! atSpace && ! afterMark)
+                continue;
+
+            const auto lines = atSpace ? twoLines (i, i + 1) : twoLines (i, i);
+
+            if (lines[0].isEmpty() || lines[1].isEmpty())
+                continue;
+
+            const auto longer = juce::jmax (width (lines[0]), width (lines[1]));
+
+            if (best.size() == 1 || longer < bestWidth)
+            {
+                best = lines;
+                bestWidth = longer;
+            }
+        }
+
+        return best;
+    }
 }

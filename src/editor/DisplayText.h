@@ -44,6 +44,12 @@ namespace NsTaldo
     // One step of the wrapping fold: the accumulated text with the next word placed.
     juce::String wrapDisplayTextStep (const WrapContext& context, juce::String accumulated, juce::String word);
 
+    // A button label in the lines the editor draws it on: one line, or two when it has a break
+    // mark ("*" breaks there and is dropped; a "-" or "/" followed by a space breaks after the mark,
+    // the space dropped) or is wider than maxWidth; then the break falls at the space, hyphen or
+    // slash that makes the longer line shortest. `width` measures a line.
+    juce::StringArray buttonTextLines (juce::String text, std::function<float (const juce::String&)> width, float maxWidth);
+
     // The text laid out in width x lines characters: words kept on one line where the spare room
     // allows, otherwise running on; always exactly width x lines characters long.
     juce::String wrapDisplayText (juce::String text, int width, int lines, juce::juce_wchar separator);

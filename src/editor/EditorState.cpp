@@ -24,6 +24,11 @@ namespace NsTaldo
         return document.getControlTree (controlId, document.getCurrentSlot(), -1);
     }
 
+    bool currentSlotHasDaw()
+    {
+        return editorHost != nullptr && isValidDaw (editorHost->getDocument().getCurrentDaw());
+    }
+
     void markCurrentSlotChanged()
     {
         if (editorHost == nullptr)

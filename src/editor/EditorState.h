@@ -43,6 +43,10 @@ namespace NsTaldo
     // The ctl element of a control in the document's current model and slot (invalid without a Host).
     juce::ValueTree currentControlTree (int controlId);
 
+    // True when the document's current slot has a DAW: only then do the pages edit a mapping, as
+    // without one there is no DAW whose mapping the user chose to change.
+    bool currentSlotHasDaw();
+
     // Marks the document's current slot as changed, so the connection timer sends it.
     void markCurrentSlotChanged();
 }

@@ -30,6 +30,7 @@ namespace NsTaldo
     FuncLayer::FuncLayer()
     {
         lookAndFeel.cornerSize = 2.0f;
+        lookAndFeel.wrapLabels = true;
 
         for (int i = 0; i < maxFunctionButtons; ++i)
         {
@@ -84,11 +85,6 @@ namespace NsTaldo
         if (! isValidDaw (daw) || ! ctl.isValid())
             return;
 
-        if (currentFunctionButton != nullptr)
-            currentFunctionButton->setEnabled (true);
-
-        fb->setEnabled (false);
-
         const int v = fb->getFunctionIndex();
         const auto oldType = ctl.getProperty (DocIds::type, "cc").toString();
         const int chan = (int) ctl.getProperty (DocIds::chan, 0);
@@ -107,6 +103,13 @@ namespace NsTaldo
         ctl.setProperty (DocIds::name, label, nullptr);
         ctl.setProperty (DocIds::diyNameQ, 0, nullptr);
         ctl.setProperty (DocIds::valueType, "func", nullptr);
+
+        // Which functions are free follows the document: the one this control held is free again
+        // unless another control holds it, and one held elsewhere stays taken whatever was
+        // selected in between.
+        editorHost->collectFunctionNames();
+        disableAssignedFunctions();
+        fb->setEnabled (false);
 
         selectedButton->updateText();
         NsTaldo::refreshAll();
@@ -179,7 +182,7 @@ namespace NsTaldo
         tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
         addAndMakeVisible (*tabs);
         funcLayer = std::make_unique<FuncLayer>();
-        viewport = std::make_unique<juce::Viewport> (juce::String());
+        viewport = std::make_unique<RowViewport> (FuncLayer::rowHeight);
         viewport->setViewedComponent (funcLayer.get(), false);
 
         tabs->setTabBarDepth (0);
@@ -349,9 +352,10 @@ namespace NsTaldo
 
     void FuncPage::sizeFunctionLayer()
     {
-        // Tall enough for the rows of the shown functions, no taller: the list scrolls through
-        // exactly the DAW's functions.
+        // Tall enough for the rows of the shown functions, and so much taller that scrolled to its
+        // end the list shows its last row whole too: the list scrolls through exactly the DAW's
+        // functions, by whole rows.
         const int rows = (loadedFunctionNames.size() + 2) / 3;
-        funcLayer->setSize (juce::jmax (0, getWidth() - 10), rows * FuncLayer::rowHeight + 3);
+        funcLayer->setSize (juce::jmax (0, getWidth() - 10), viewport->heightForRows (rows * FuncLayer::rowHeight + 3));
     }
 }

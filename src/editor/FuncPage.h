@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/RowViewport.h"
 #include "editor/MappableButton.h"
 #include "editor/PlexaLookAndFeel.h"
 
@@ -73,7 +74,7 @@ namespace NsTaldo
 
         std::unique_ptr<ModeComboBox> modeCombo;
         std::unique_ptr<juce::TabbedComponent> tabs;
-        std::unique_ptr<juce::Viewport> viewport;
+        std::unique_ptr<RowViewport> viewport;
         std::unique_ptr<FuncLayer> funcLayer;
         std::unique_ptr<juce::Label> dawLabel;
         std::unique_ptr<juce::Label> functionsLabel;

@@ -220,7 +220,8 @@ namespace NsTaldo
         const auto text = nameLabel.getText().substring (0, 16);
         auto ctl = currentControlTree (selectedButton->controlId);
 
-        if (! isLockedControl (selectedButton->controlId) && ! containsNonAscii (text) && ctl.isValid())
+        if (currentSlotHasDaw() && ! isLockedControl (selectedButton->controlId) && ! containsNonAscii (text)
+             && ctl.isValid())
         {
             ctl.setProperty (DocIds::name, text, nullptr);
             ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
@@ -234,7 +235,7 @@ namespace NsTaldo
 
     void HotkeyPage::buttonClicked (juce::Button* button)
     {
-        if (button != &changeButton)
+        if (button != &changeButton || ! currentSlotHasDaw())
             return;
 
         KeyEntryWindow window;

@@ -43,6 +43,9 @@ namespace NsTaldo
         void refreshAll();
         void refreshSlots();
 
+        // The hotkey and MIDI pages take edits only while the current slot has a DAW.
+        void enableEditPages();
+
         // The right-click menu of the backgrounds; carries out the chosen item before it returns.
         void showDawMappingMenu();
 

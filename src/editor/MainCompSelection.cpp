@@ -53,6 +53,7 @@ namespace NsTaldo
             return;
 
         updateDetailTabs (id);
+        enableEditPages();
 
         if (editorHost == nullptr)
             return;
@@ -124,8 +125,16 @@ namespace NsTaldo
         return true;
     }
 
+    void MainComp::enableEditPages()
+    {
+        const bool editable = currentSlotHasDaw();
+        hotkeyPage.setEnabled (editable);
+        midiPage.setEnabled (editable);
+    }
+
     void MainComp::refreshAll()
     {
+        enableEditPages();
         mixerSection.refresh();
         funcSection.refresh();
         funcPage->funcLayer->refresh();
@@ -194,6 +203,7 @@ namespace NsTaldo
         midiPage.channelCaption.setText (hui ? "Value 1" : "Channel", juce::dontSendNotification);
         midiPage.valueCaption.setText (hui ? "Value 2" : "Message Value", juce::dontSendNotification);
 
+        enableEditPages();
         funcPage->loadFunctions();
 
         if (host != nullptr)

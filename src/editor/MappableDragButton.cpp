@@ -87,15 +87,24 @@ namespace NsTaldo
 
     MappableDragButton* MappableDragButton::findDropTarget (juce::Point<int> screenPoint) const
     {
-        auto* parent = getParentComponent();
+        // Only a button that the user sees under the pointer takes the drop: the topmost component
+        // of this window at that point, so a button scrolled out of the grid's view, or one behind
+        // another component or outside the window, never does.
+        auto* window = getTopLevelComponent();
 
-        if (parent == nullptr)
+        if (window == nullptr || getParentComponent() == nullptr || ! window->isShowing())
             return nullptr;
 
-        for (auto* child : parent->getChildren())
-            if (auto* button = dynamic_cast<MappableDragButton*> (child))
-                if (button != this && button->isVisible() && button->getScreenBounds().contains (screenPoint))
-                    return button;
+        const auto local = window->getLocalPoint (nullptr, screenPoint);
+
+        if (! window->getLocalBounds().contains (local))
+            return nullptr;
+
+        auto* hit = window->getComponentAt (local);
+
+        for (auto* c = hit; c != nullptr && c != window; c = c->getParentComponent())
+            if (auto* button = dynamic_cast<MappableDragButton*> (c))
+                return (button != this && button->getParentComponent() == getParentComponent()) ? button : nullptr;
 
         return nullptr;
     }

@@ -18,7 +18,8 @@ namespace NsTaldo
         void mouseUp (const juce::MouseEvent&) override;
 
     private:
-        // The draggable button of the same parent under a screen point, other than this one.
+        // The draggable button of the same parent that the user sees under a screen point, other
+        // than this one; null anywhere else.
         MappableDragButton* findDropTarget (juce::Point<int> screenPoint) const;
 
         // Swaps this button's control with the target's when neither is locked; true when swapped.

@@ -158,8 +158,10 @@ namespace NsTaldo
         valueCombo.clear (juce::dontSendNotification);
         const int t = midiTypeFromStatusNibble (MidiType (ctl[DocIds::type].toString()).getStatusNibble());
         const auto* names = midiValueNames (t);
+        // A "*" in a controller name marks a line break on a button; a chooser's line shows a space.
         for (int v = 0; v < 128; ++v)
-            valueCombo.addItem (juce::String (v) + ") " + (names != nullptr ? (*names)[(size_t) v] : juce::String()), v + 1);
+            valueCombo.addItem (juce::String (v) + ") " + (names != nullptr ? (*names)[(size_t) v].replaceCharacter ('*', ' ') : juce::String()),
+                                v + 1);
 
         if (t == MidiType::pitch)
         {
@@ -306,7 +308,7 @@ namespace NsTaldo
         const int daw = currentDaw();
         const bool hui = daw == proToolsDaw;
 
-        if (isLockedControl (id, daw))
+        if (isLockedControl (id, daw) || ! isValidDaw (daw))
         {
             NsTaldo::refreshAll();
             return;
@@ -473,6 +475,12 @@ namespace NsTaldo
         const bool hui = daw == proToolsDaw;
         const auto text = nameLabel.getText().substring (0, 16);
         auto ctl = currentControlTree (id);
+
+        if (! isValidDaw (daw))
+        {
+            NsTaldo::refreshAll();
+            return;
+        }
 
         if (! isLockedControl (id, daw) && ! containsNonAscii (text))
         {

@@ -264,8 +264,10 @@ namespace NsTaldo
 
         if (currentProductId != mainUnitProductId)
         {
+            // An extender has no ninth fader: its panel in the picture, label strip included, is
+            // covered in the panel's own colour and shape.
             g.setColour (juce::Colour (MixerSectionLayout::extenderCoverColour));
-            g.fillRect (522, 315, 57, 194);
+            g.fillRoundedRectangle (juce::Rectangle<float> (522.0f, 303.0f, 56.0f, 210.0f), 4.0f);
         }
     }
 

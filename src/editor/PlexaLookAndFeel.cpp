@@ -1,5 +1,7 @@
 #include "editor/PlexaLookAndFeel.h"
 
+#include "editor/DisplayText.h"
+
 namespace NsTaldo
 {
     PlexaLookAndFeel::PlexaLookAndFeel()
@@ -65,6 +67,51 @@ namespace NsTaldo
     juce::Font PlexaLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
     {
         return juce::Font (juce::jmin (14.0f, (float) buttonHeight * 0.6f));
+    }
+
+    void PlexaLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+    {
+        if (! wrapLabels)
+        {
+            juce::LookAndFeel_V4::drawButtonText (g, button, highlighted, down);
+            return;
+        }
+
+        const auto font = getTextButtonFont (button, button.getHeight());
+        g.setFont (font);
+        g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                                 : juce::TextButton::textColourOffId)
+                           .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+
+        // The indents of JUCE's own button text, so one-line labels sit where they always did.
+        const int cornerSize = juce::jmin (button.getHeight(), button.getWidth()) / 2;
+        const int fontIndent = juce::roundToInt (font.getHeight() * 0.6f);
+        const int leftIndent = juce::jmin (fontIndent, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+        const int rightIndent = juce::jmin (fontIndent, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+        const int textWidth = button.getWidth() - leftIndent - rightIndent;
+
+        if (textWidth <= 0)
+            return;
+
+        const auto lines = buttonTextLines (button.getButtonText(),
+                                            [&font] (const juce::String& line) { return font.getStringWidthFloat (line); },
+                                            (float) textWidth);
+
+        if (lines.size() == 1)
+        {
+            const int yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
+            g.drawFittedText (lines[0], leftIndent, yIndent, textWidth, button.getHeight() - yIndent * 2,
+                              juce::Justification::centred, 1, 0.7f);
+            return;
+        }
+
+        // Two lines keep the font's size; on a low button they sit a little closer together.
+        const int lineHeight = juce::jmin (juce::roundToInt (font.getHeight()), (button.getHeight() - 2) / 2);
+        const int top = (button.getHeight() - 2 * lineHeight) / 2;
+
+        for (int i = 0; i < 2; ++i)
+            g.drawFittedText (lines[i], leftIndent, top + i * lineHeight, textWidth, lineHeight,
+                              juce::Justification::centred, 1, 0.7f);
     }
 
     void PlexaLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)

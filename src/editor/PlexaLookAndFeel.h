@@ -17,6 +17,10 @@ namespace NsTaldo
                                    bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
         // A button font that lets the unit's short labels ("MUTE1", "Touch 1") fit the small buttons.
         juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+        // With wrapLabels set: labels on one line, or on two at the same font size, broken where
+        // buttonTextLines says; otherwise JUCE's own button text.
+        void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                             bool shouldDrawButtonAsDown) override;
 
         void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
         void drawStretchableLayoutResizerBar (juce::Graphics&, int w, int h, bool isVerticalBar,
@@ -28,6 +32,7 @@ namespace NsTaldo
         float activeOutlineThickness = 2.0f;
         juce::Colour outlineColour;         // at rest
         juce::Colour activeOutlineColour { juce::Colours::skyblue };
+        bool wrapLabels = false;            // the grid's and the function list's mapping labels
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlexaLookAndFeel)

@@ -15,6 +15,7 @@ namespace quorlax
     {
         const juce::Colour labelColour { 0xff000000 };
         const juce::Colour progressColour { 0xff87ceeb };
+        constexpr int statusMargin = 12;   // the status line keeps clear of the window's edges
 
         // The steps whose operations exist; the others' buttons stay disabled.
         std::array<bool, FirmwareUpgradeComponent::stepCount> builtSteps { true, true, true, true, true };
@@ -102,6 +103,7 @@ namespace quorlax
 
         progressBar.setPercentageDisplay (true);
         progressBar.setColour (juce::ProgressBar::foregroundColourId, FirmwareUpgradeWindow::progressColour);
+        progressBar.setLookAndFeel (&progressBarLook);
         addAndMakeVisible (progressBar);
 
         for (int i = 0; i < stepCount; ++i)
@@ -224,7 +226,7 @@ namespace quorlax
     {
         const int w = getWidth();
 
-        progressTitleLabel.setBounds (0, 10, w, 20);
+        progressTitleLabel.setBounds (FirmwareUpgradeWindow::statusMargin, 10, w - 2 * FirmwareUpgradeWindow::statusMargin, 20);
         progressBar.setBounds (40, 36, w - 80, 24);
 
         const int x0 = w / 2 - 240;

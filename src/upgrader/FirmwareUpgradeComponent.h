@@ -1,5 +1,6 @@
 #pragma once
 
+#include "upgrader/ProgressBarLook.h"
 #include "upgrader/UnitVersionRequest.h"
 #include "upgrader/UpgraderMidiHandler.h"
 
@@ -142,6 +143,7 @@ namespace quorlax
         juce::CriticalSection stepLock;
         int currentStep = -1;
         double progress = 0.0;
+        ProgressBarLook progressBarLook;
         juce::ProgressBar progressBar { progress };
 
     public:

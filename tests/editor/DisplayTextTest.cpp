@@ -117,3 +117,32 @@ TEST (DisplayTextHelpers, ArrayHelpersKeepOrderAndLeaveInputsAlone)
                "ababcdefghijabx");
     EXPECT_EQ (padOrCutToEight (texts), (juce::StringArray { "ab      ", "        ", "abcdefgh", "ab      " }));
 }
+
+TEST (DisplayTextButtonLines, BreaksAtMarksOrWhereTheLongerLineIsShortest)
+{
+    // One unit of width per character; a line holds 8.
+    const auto chars = [] (const juce::String& s) { return (float) s.length(); };
+
+    struct Case { const char* input; juce::StringArray expected; };
+    const Case cases[] = {
+        { "Pan",             { "Pan" } },
+        { "Add Mark",        { "Add Mark" } },
+        { "Volume*(GM)",     { "Volume", "(GM)" } },
+        { "Mix- Console",    { "Mix-", "Console" } },
+        { "Name/ Value",     { "Name/", "Value" } },
+        { "Trans- port",     { "Trans-", "port" } },
+        { "Group Channels",  { "Group", "Channels" } },
+        { "Set Loop Start",  { "Set Loop", "Start" } },
+        { "Pre-Roll",        { "Pre-Roll" } },
+        { "Pre-Roll Zone",   { "Pre-Roll", "Zone" } },
+        { "Countdown-Clock", { "Countdown-", "Clock" } },
+        { "Metronome",       { "Metronome" } },   // one word wider than a line stays whole
+        { "  Key Editor ",   { "Key", "Editor" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        EXPECT_EQ (buttonTextLines (c.input, chars, 8.0f), c.expected);
+    }
+}

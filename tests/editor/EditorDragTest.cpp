@@ -4,6 +4,7 @@
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "editor/EditorState.h"
+#include "unitlink/Host.h"
 
 namespace
 {
@@ -180,4 +181,68 @@ TEST_F (EditorDrag, ADraggedButtonStaysInsideTheGrid_RealWindow)
     mouse (from - juce::Point<float> (400.0f, 400.0f), false);
     pump();
     EXPECT_EQ (snapshot(), mappingsBefore);
+}
+
+TEST_F (EditorDrag, ADropCountsOnlyOnAButtonSeenUnderThePointer_RealWindow)
+{
+    auto& viewport = *editor().funcSection.viewport;
+    viewport.setViewPosition (0, 0);
+    pump();
+    ASSERT_LT (viewport.getViewArea().getBottom(), button (152).getBottom());   // part of the grid is hidden
+
+    const auto belowView = peerPoint (viewport, { 0, viewport.getHeight() + 4 }).withX (centreOf (33).x);
+    auto& firmware = *editor().firmwareButton;
+
+    struct Case { const char* name; juce::Point<float> at; };
+    const Case cases[] =
+    {
+        { "below the grid's view",  belowView },
+        { "below the window",       centreOf (33).withY ((float) window->getHeight() + 6.0f) },
+        { "over FIRMWARE UPGRADE",  peerPoint (firmware, firmware.getLocalBounds().getCentre()) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        NsTaldo::slotChanged = {};
+        drag (centreOf (33), c.at);
+
+        EXPECT_EQ (snapshot(), mappingsBefore);
+        EXPECT_FALSE (NsTaldo::slotChanged[0]);
+        EXPECT_EQ (NsTaldo::selectedButton, &button (33));
+        EXPECT_EQ (viewport.getViewPositionY(), 0);
+    }
+}
+
+TEST_F (EditorDrag, ASwapLandsInTheCurrentSlotOnly_RealWindow)
+{
+    setSlotDaws (2, 2, 2);   // Cubase in every slot
+
+    for (int slot : { 2, 3 })
+    {
+        SCOPED_TRACE (slot);
+        editor().mixerSection.slotButtons[(size_t) slot - 1].triggerClick();
+        pump();
+        ASSERT_EQ (NsTaldo::currentSlotNumber, slot);
+
+        for (int id = 33; id <= 152; ++id)
+            control (id).setProperty (ids::name, "S" + juce::String (slot) + "B" + juce::String (id), nullptr)
+                        .setProperty (ids::valueType, "func", nullptr);
+
+        editor().refreshAll();
+        NsTaldo::slotChanged = {};
+        const auto before = snapshot();
+        const auto document = NsTaldo::editorHost->getDocument();
+        const auto slotOne40 = document.getControlTree (40, 1, -1).createCopy();
+        const auto slotOne52 = document.getControlTree (52, 1, -1).createCopy();
+
+        drag (centreOf (40), centreOf (52));
+
+        auto expected = before;
+        std::swap (expected[40], expected[52]);
+        EXPECT_EQ (snapshot(), expected);
+        EXPECT_TRUE (document.getControlTree (40, 1, -1).isEquivalentTo (slotOne40));
+        EXPECT_TRUE (document.getControlTree (52, 1, -1).isEquivalentTo (slotOne52));
+        EXPECT_EQ (NsTaldo::slotChanged, (std::array<bool, 3> { slot == 1, slot == 2, slot == 3 }));
+    }
 }

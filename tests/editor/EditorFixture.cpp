@@ -6,11 +6,22 @@
 #include "shell/DemoContentComponent.h"
 #include "shell/MainComponent.h"
 #include "support/EditorHost.h"
+#include "support/Screenshots.h"
 #include "support/VirtualClock.h"
 #include "unitlink/Host.h"
 
 namespace PlexaTest
 {
+    void wheelStep (juce::Component& target, float deltaY)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = deltaY;
+        target.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f,
+                                                 0.0f, 0.0f, 0.0f, &target, &target, juce::Time(), {}, juce::Time(), 1,
+                                                 false),
+                               wheel);
+    }
+
     void EditorWindowTest::SetUp()
     {
         sharedTestHost();
@@ -81,6 +92,7 @@ namespace PlexaTest
         const auto file = folder.getChildFile (name + ".png");
         file.deleteFile();
 
+        moveMouseAway (editor());
         const auto image = editor().createComponentSnapshot (editor().getLocalBounds(), true, 1.0f);
         juce::FileOutputStream out (file);
         ASSERT_TRUE (out.openedOk());

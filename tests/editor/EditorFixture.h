@@ -10,6 +10,9 @@
 
 namespace PlexaTest
 {
+    // One step of the mouse wheel over a component, as a real wheel sends it.
+    void wheelStep (juce::Component& target, float deltaY);
+
     // The editor as the program shows it: the shell's main window with the editor page, on the
     // run's own Host with a fresh document, and prompts answered from a script.
     class EditorWindowTest : public ::testing::Test

@@ -7,6 +7,9 @@
 #include "editor/EditorState.h"
 #include "editor/HotkeyPage.h"
 #include "editor/MidiValueNames.h"
+#include "unitlink/Host.h"
+
+#include <functional>
 
 namespace
 {
@@ -81,6 +84,7 @@ TEST_F (EditorMidiPage, AButtonGetsAControllerMessageOnceTypeChannelAndValueAreC
     EXPECT_EQ (ctl[ids::name].toString(), "CC 7");
     EXPECT_TRUE (NsTaldo::slotChanged[0]);
     EXPECT_TRUE (page.valueCombo.isEnabled());
+    EXPECT_EQ (page.valueCombo.getText(), "7) Volume (GM)");   // the name's line break shows as a space
 
     // A pitch bend shows value 0, greyed out.
     choose (page.typeCombo, 3);
@@ -112,6 +116,63 @@ TEST_F (EditorMidiPage, AKnobOffersControllerAndPitchBendAndItsNameEditUsesItsOw
     page.nameLabel.setText ("Pan", juce::sendNotificationSync);
     EXPECT_EQ (control (firstKnob)[ids::type].toString(), "cc");
     EXPECT_EQ ((int) control (firstKnob)[ids::value], 10);
+}
+
+TEST_F (EditorMidiPage, TheNameFieldStoresTheChosenMessageWithTheName_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    auto& page = editor().midiPage;
+    select (editor(), 40);
+    choose (page.typeCombo, 1);
+    choose (page.channelCombo, 4);   // channel 5
+    choose (page.valueCombo, 7);
+
+    page.nameLabel.setText ("Mine", juce::sendNotificationSync);
+    const auto ctl = control (40);
+    EXPECT_EQ (ctl[ids::valueType].toString(), "midi");
+    EXPECT_EQ (ctl[ids::type].toString(), "cc");
+    EXPECT_EQ ((int) ctl[ids::chan], 5);
+    EXPECT_EQ ((int) ctl[ids::value], 7);
+    EXPECT_EQ (ctl[ids::name].toString(), "Mine");
+    EXPECT_TRUE ((bool) ctl[ids::diyNameQ]);
+}
+
+TEST_F (EditorMidiPage, AChoiceOnSomeChoosersLeavesTheOtherFieldsAsTheyWere_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    auto& page = editor().midiPage;
+
+    // Chooser indices, -1 for a chooser left alone; the control starts as CC, channel 3, value 9
+    // (or a value the chooser cannot show) with a function mapping.
+    struct Case { const char* name; int startValue; int type; int channel; int value; bool complete; };
+    const Case cases[] =
+    {
+        { "type and channel",                  9,   0, 4, -1, true },
+        { "type and value",                    9,   0, -1, 20, true },
+        { "channel and value",                 9,   -1, 4, 20, true },
+        { "type and channel, no value shown",  200, 0, 4, -1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        control (40).setProperty (ids::valueType, "func", nullptr)
+                    .setProperty (ids::name, "Global View", nullptr)
+                    .setProperty (ids::type, "cc", nullptr)
+                    .setProperty (ids::chan, 3, nullptr)
+                    .setProperty (ids::value, c.startValue, nullptr);
+        select (editor(), 40);
+
+        if (c.type >= 0)    choose (page.typeCombo, c.type);
+        if (c.channel >= 0) choose (page.channelCombo, c.channel);
+        if (c.value >= 0)   choose (page.valueCombo, c.value);
+
+        const auto ctl = control (40);
+        EXPECT_EQ (ctl[ids::type].toString(), c.type >= 0 ? "note" : "cc");
+        EXPECT_EQ ((int) ctl[ids::chan], c.channel >= 0 ? c.channel + 1 : 3);
+        EXPECT_EQ ((int) ctl[ids::value], c.value >= 0 ? c.value : c.startValue);
+        EXPECT_EQ (ctl[ids::valueType].toString(), c.complete ? "midi" : "func");
+    }
 }
 
 TEST_F (EditorMidiPage, ProToolsButtonsTakeHuiFunctionsAndPairs_RealWindow)
@@ -238,14 +299,7 @@ TEST_F (EditorHotkeyPage, WheelStepsUnknownKeysAndAnEmptyOk_RealWindow)
     auto& page = editor().hotkeyPage;
     select (editor(), 60);
 
-    pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w)
-    {
-        juce::MouseWheelDetails wheel {};
-        wheel.deltaY = -0.5f;
-        w.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f,
-                                            0.0f, 0.0f, &w, &w, juce::Time(), {}, juce::Time(), 1, false),
-                          wheel);
-    });
+    pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { PlexaTest::wheelStep (w, -0.5f); });
     page.changeButton.triggerClick();
     pump();
     EXPECT_EQ (control (60)[ids::valueType].toString(), "mouse");
@@ -292,4 +346,108 @@ TEST_F (EditorHotkeyPage, NamesAreCutToSixteenPrintableCharacters_RealWindow)
 
     page.nameLabel.setText (juce::String::fromUTF8 ("Caf\xc3\xa9"), juce::sendNotificationSync);
     EXPECT_EQ (control (70)[ids::name].toString(), "A very long butt");
+}
+
+TEST_F (EditorHotkeyPage, EditsWithNoDawInTheSlotChangeNothing_RealWindow)
+{
+    setSlotDaws (0, 0, 0);
+    const auto document = NsTaldo::editorHost->getDocument();
+    select (editor(), 50);
+
+    auto& hotkeys = editor().hotkeyPage;
+    auto& midi = editor().midiPage;
+    EXPECT_FALSE (hotkeys.changeButton.isEnabled());
+    EXPECT_FALSE (midi.typeCombo.isEnabled());
+
+    const std::pair<const char*, std::function<void()>> edits[] =
+    {
+        { "hotkey F5", [&]
+          {
+              pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)); });
+              hotkeys.buttonClicked (&hotkeys.changeButton);
+              prompts.clear();
+          } },
+        { "hotkey name", [&] { hotkeys.nameLabel.setText ("Mine", juce::sendNotificationSync); } },
+        { "MIDI CC 7",   [&] { choose (midi.typeCombo, 1); choose (midi.channelCombo, 1); choose (midi.valueCombo, 7); } },
+        { "MIDI name",   [&] { midi.nameLabel.setText ("Mine", juce::sendNotificationSync); } },
+    };
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        const auto slotBefore = document.getSlotTree (1, -1).createCopy();   // every DAW of slot 1
+        NsTaldo::slotChanged = { false, false, false };
+        edit();
+        pump();
+        EXPECT_TRUE (document.getSlotTree (1, -1).isEquivalentTo (slotBefore));
+        EXPECT_EQ (NsTaldo::slotChanged, (NsTaldo::SlotBools { false, false, false }));
+        EXPECT_EQ (NsTaldo::selectedButton->getButtonText(), "");
+    }
+}
+
+TEST_F (EditorHotkeyPage, ANewKeyKeepsTheControlsOwnName_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    control (50).setProperty (ids::valueType, "hotkey", nullptr)
+                .setProperty (ids::name, "My Key", nullptr)
+                .setProperty (ids::key, 4, nullptr)
+                .setProperty (ids::keyName, "A", nullptr);
+    select (editor(), 50);
+    auto& page = editor().hotkeyPage;
+
+    pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)); });
+    page.changeButton.triggerClick();
+    pump();
+
+    EXPECT_EQ ((int) control (50)[ids::key], 62);
+    EXPECT_EQ (control (50)[ids::name].toString(), "My Key");
+    EXPECT_EQ (page.nameLabel.getText(), "My Key");
+    EXPECT_EQ (page.hotkeyText.getText(), "F5");
+}
+
+TEST_F (EditorHotkeyPage, TheFunctionAHotkeyOrMidiMappingReplacesIsFreeAgain_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    auto& layer = *editor().funcPage->funcLayer;
+    NsTaldo::MappableButton* globalView = nullptr;
+    for (auto& fb : layer.buttons)
+        if (fb->isVisible() && fb->getButtonText() == "Global View")
+            globalView = fb.get();
+    ASSERT_NE (globalView, nullptr);
+
+    const std::pair<const char*, std::function<void()>> edits[] =
+    {
+        { "hotkey", [&]
+          {
+              pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)); });
+              editor().hotkeyPage.changeButton.triggerClick();
+          } },
+        { "wheel", [&]
+          {
+              pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { PlexaTest::wheelStep (w, 0.5f); });
+              editor().hotkeyPage.changeButton.triggerClick();
+          } },
+        { "MIDI", [&]
+          {
+              auto& midi = editor().midiPage;
+              choose (midi.typeCombo, 1);
+              choose (midi.channelCombo, 1);
+              choose (midi.valueCombo, 7);
+          } },
+    };
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        select (editor(), 40);
+        globalView->triggerClick();
+        pump();
+        ASSERT_EQ (control (40)[ids::name].toString(), "Global View");
+        ASSERT_FALSE (globalView->isEnabled());
+
+        edit();
+        pump();
+        EXPECT_NE (control (40)[ids::valueType].toString(), "func");
+        EXPECT_TRUE (globalView->isEnabled());
+    }
 }

@@ -216,6 +216,90 @@ TEST_F (FunctionPages, AFunctionOverAMidiMappingKeepsItsNameAndIsTakenOnce_RealW
     NsTaldo::resetSlotTables();
 }
 
+TEST_F (FunctionPages, AHeldFunctionStaysTakenWhateverWasSelectedInBetween_RealWindow)
+{
+    setSlotDaws (2, 0, 0);
+    control (41).setProperty (ids::valueType, "midi", nullptr)
+                .setProperty (ids::type, "cc", nullptr)
+                .setProperty (ids::chan, 2, nullptr)
+                .setProperty (ids::value, 7, nullptr);
+    editor().refreshSlots();
+
+    auto* held = functionButton ("Global View");
+    ASSERT_NE (held, nullptr);
+    select (programmable (40));
+    held->triggerClick();
+    pump (5);
+    ASSERT_EQ (control (40)[ids::name].toString(), "Global View");
+
+    // A control without a function takes another one: the function of 40 stays taken.
+    select (programmable (41));
+    auto* other = twoFreeFunctions().first;
+    ASSERT_NE (other, nullptr);
+    other->triggerClick();
+    pump (5);
+    EXPECT_FALSE (held->isEnabled());
+    EXPECT_FALSE (other->isEnabled());
+
+    select (programmable (42));
+    held->triggerClick();
+    pump (5);
+    EXPECT_NE (control (42)[ids::name].toString(), "Global View");
+    EXPECT_EQ (control (40)[ids::name].toString(), "Global View");
+}
+
+TEST_F (FunctionPages, TheListScrollsByWholeRows_RealWindow)
+{
+    setSlotDaws (2, 0, 0);
+    auto& viewport = *page().viewport;
+    constexpr int row = NsTaldo::FuncLayer::rowHeight;
+    ASSERT_GT (layer().getHeight(), viewport.getViewHeight() + 3 * row);
+
+    struct Case { const char* name; std::function<void()> scroll; int expectedTop; };
+    const Case cases[] =
+    {
+        { "program, between rows",     [&] { viewport.setViewPosition (0, 47); },                           60 },
+        { "scroll bar, back up",       [&] { viewport.getVerticalScrollBar().setCurrentRangeStart (40); },  30 },
+        { "smallest wheel step down",  [&] { PlexaTest::wheelStep (viewport, -0.001f); },                                        60 },
+        { "smallest wheel step up",    [&] { PlexaTest::wheelStep (viewport, 0.001f); },                                         30 },
+        { "proportionately",           [&] { viewport.setViewPositionProportionately (0.0, 0.37); },        -1 },
+        { "to the end",                [&] { viewport.setViewPosition (0, layer().getHeight()); },          -1 },
+    };
+
+    const auto lastShown = [this]
+    {
+        NsTaldo::MappableButton* last = nullptr;
+        for (auto& fb : layer().buttons)
+            if (fb->isVisible())
+                last = fb.get();
+        return last;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.scroll();
+        pump (5);
+        const auto area = viewport.getViewArea();
+        EXPECT_EQ (area.getY() % row, 0);
+        if (c.expectedTop >= 0)
+        {
+            EXPECT_EQ (area.getY(), c.expectedTop);
+        }
+
+        // No shown button is cut by the top of the view.
+        for (auto& fb : layer().buttons)
+            if (fb->isVisible())
+            {
+                EXPECT_TRUE (fb->getY() >= area.getY() || fb->getBottom() <= area.getY()) << fb->getButtonText();
+            }
+    }
+
+    // Scrolled to its end, the list shows its last row whole.
+    ASSERT_NE (lastShown(), nullptr);
+    EXPECT_TRUE (viewport.getViewArea().contains (lastShown()->getBounds()));
+}
+
 TEST_F (FunctionPages, FixedControlsOrNoSelectionTakeNoFunction_RealWindow)
 {
     setSlotDaws (3, 0, 0);   // Pro Tools has fixed controls
@@ -279,9 +363,11 @@ TEST_F (FunctionPages, HiddenButtonsOfAnEarlierDawNeverMarkAFunction_RealWindow)
     for (int i = fewCount; i < NsTaldo::FuncLayer::maxFunctionButtons; ++i)
         EXPECT_FALSE (layer().buttons[(size_t) i]->isVisible());
 
-    // The list is as tall as its rows, so the last function is reachable and nothing beyond it.
+    // The list is as tall as its rows, so the last function is reachable and nothing beyond it:
+    // less than a row more, so that scrolled by whole rows to its end its last row shows whole.
     const int rows = (fewCount + 2) / 3;
-    EXPECT_EQ (layer().getHeight(), rows * 30 + 3);
+    EXPECT_GE (layer().getHeight(), rows * 30 + 3);
+    EXPECT_LT (layer().getHeight(), rows * 30 + 3 + 30);
     if (fewCount > 0)
     {
         EXPECT_LE (layer().buttons[(size_t) fewCount - 1]->getBottom(), layer().getHeight());

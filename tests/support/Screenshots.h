@@ -4,10 +4,41 @@
 
 namespace PlexaTest
 {
+    // Moves the pointer, the display's own and the one the window last saw, to a corner of the
+    // screen away from the component's window, so no hover outline shows in a picture.
+    inline void moveMouseAway (juce::Component& component)
+    {
+        auto* window = component.getTopLevelComponent();
+        auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+        if (window == nullptr || display == nullptr)
+            return;
+
+        const auto area = display->totalArea;
+        const auto bounds = window->getScreenBounds();
+        auto away = area.getTopLeft();
+
+        for (auto corner : { area.getTopLeft(), area.getBottomRight() - juce::Point<int> (1, 1),
+                             area.getTopRight() - juce::Point<int> (1, 0), area.getBottomLeft() - juce::Point<int> (0, 1) })
+            if (! bounds.contains (corner))
+            {
+                away = corner;
+                break;
+            }
+
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (away.toFloat());
+
+        if (auto* peer = window->getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (away.toFloat()),
+                                    {}, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+
     // Draws the component (off screen, over the background its window would give it) into a PNG
     // of the build's screenshot folder; returns the file, or an empty File when writing failed.
     inline juce::File saveScreenshot (juce::Component& component, const juce::String& name, juce::Colour background)
     {
+        moveMouseAway (component);
         juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
         {
             juce::Graphics g (image);
