@@ -1,7 +1,7 @@
 #include "document/MappingTexts.h"
 #include "document/ActionKind.h"
+#include "document/DisplayText.h"
 #include "document/DocumentIds.h"
-#include "editor/DisplayText.h"
 
 #include <cstdarg>
 

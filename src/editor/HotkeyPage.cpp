@@ -1,12 +1,12 @@
 #include "editor/HotkeyPage.h"
 
+#include "document/DisplayText.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "document/FactoryTables.h"
 #include "document/HidKeyDescriptions.h"
 #include "document/MappingTexts.h"
-#include "editor/DisplayText.h"
 #include "editor/EditorConstants.h"
 #include "editor/EditorFunctions.h"
 #include "editor/EditorState.h"

@@ -1,6 +1,6 @@
 #include "editor/PlexaLookAndFeel.h"
 
-#include "editor/DisplayText.h"
+#include "document/DisplayText.h"
 
 namespace NsTaldo
 {

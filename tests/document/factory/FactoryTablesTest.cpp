@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "document/DisplayText.h"
 #include "document/FactoryTables.h"
-#include "editor/DisplayText.h"
 
 #include <map>
 #include <set>

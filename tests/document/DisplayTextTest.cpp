@@ -1,4 +1,4 @@
-#include "editor/DisplayText.h"
+#include "document/DisplayText.h"
 
 #include <gtest/gtest.h>
 
