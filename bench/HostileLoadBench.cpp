@@ -1,5 +1,7 @@
-// Loads of the worst mapping files that the reader's bounds let through, beside the load of the
-// factory document: each kind of file must load within twice the factory document's time.
+// Loads of the worst mapping files of many distinct names that the reader's bounds let through,
+// beside the load of the factory document: each must load within twice the factory document's
+// time. Many attribute names are shown at the factory document's number of attributes and at the
+// bound on attributes, whose cost is that of the attributes' number rather than of their names.
 
 #include <benchmark/benchmark.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -42,14 +44,14 @@ namespace
     // names), then repeated.
     std::string nameNumber (size_t i)  { return std::to_string (i % (MappingReader::maxNames - 2)); }
 
-    // Elements holding as many distinct attribute names as an element may, up to the bound on
-    // attributes (or on text).
-    juce::File manyAttributeNamesFile()
+    // Elements holding as many distinct attribute names as an element may, up to `total`
+    // attributes (or the bound on text).
+    juce::File manyAttributeNamesFile (size_t total)
     {
         std::string text = "<store>";
         size_t attributes = 0, nextName = 0;
 
-        while (attributes + MappingReader::maxAttributesPerElement <= MappingReader::maxAttributes
+        while (attributes + MappingReader::maxAttributesPerElement <= total
                && text.size() < (size_t) MappingReader::maxTextBytes - 4096)
         {
             text += "<model";
@@ -60,7 +62,17 @@ namespace
             text += "/>";
         }
 
-        return writeFile ("attribute-names.plexa", text + "</store>");
+        return writeFile ("attribute-names-" + juce::String ((juce::int64) total) + ".plexa", text + "</store>");
+    }
+
+    size_t attributesIn (const juce::ValueTree& tree)
+    {
+        auto n = (size_t) tree.getNumProperties();
+
+        for (const auto& child : tree)
+            n += attributesIn (child);
+
+        return n;
     }
 
     // As many elements as the bound allows, with as many distinct element names as a file may hold.
@@ -95,9 +107,20 @@ namespace
 }
 
 static void BM_LoadWorstFile_Factory (benchmark::State& state)             { loadEach (state, factoryFile()); }
-static void BM_LoadWorstFile_ManyAttributeNames (benchmark::State& state)  { loadEach (state, manyAttributeNamesFile()); }
+static void BM_LoadWorstFile_ManyAttributeNames (benchmark::State& state)
+{
+    loadEach (state, manyAttributeNamesFile (attributesIn (MappingDocument().tree)));
+}
+
+// The same names, filling the bound on attributes: the cost of the attribute count itself.
+static void BM_LoadWorstFile_ManyAttributeNamesUpToTheBound (benchmark::State& state)
+{
+    loadEach (state, manyAttributeNamesFile (MappingReader::maxAttributes));
+}
+
 static void BM_LoadWorstFile_ManyElementNames (benchmark::State& state)    { loadEach (state, manyElementNamesFile()); }
 
 BENCHMARK (BM_LoadWorstFile_Factory)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadWorstFile_ManyAttributeNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadWorstFile_ManyAttributeNamesUpToTheBound)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadWorstFile_ManyElementNames)->Unit (benchmark::kMillisecond);

@@ -498,9 +498,20 @@ namespace NsTaldo::MappingReader
             // A document repeats its controls: every slot of every model starts with the same
             // modes. An empty element whose text equals one read before is a copy of that one's tree.
             std::unordered_map<std::string_view, juce::ValueTree> knownLeaves;
+            size_t leafHits = 0, leafMisses = 0;
+
+            // Text that rarely repeats (after the first slot's worth of controls) is not worth
+            // hashing and keeping.
+            bool leavesRepeat() const noexcept
+            {
+                return leafMisses < 16384 || leafHits >= leafMisses / 4;
+            }
 
             bool copyKnownLeaf (juce::ValueTree& parent, int depth)
             {
+                if (! leavesRepeat())
+                    return false;
+
                 const auto* gt = static_cast<const char*> (std::memchr (p, '>', (size_t) (end - p)));
 
                 if (gt == nullptr || gt[-1] != '/')
@@ -511,6 +522,7 @@ namespace NsTaldo::MappingReader
                 if (known == knownLeaves.end())
                     return false;
 
+                ++leafHits;
                 attributes += (size_t) known->second.getNumProperties();
 
                 if (depth > maxDepth || ++elements > maxElements || attributes > maxAttributes)
@@ -527,13 +539,16 @@ namespace NsTaldo::MappingReader
             // Remembers the element just read from `start` when it is empty and ends at its first '>'.
             void rememberLeaf (const juce::ValueTree& parent, const char* start)
             {
-                if (p - start < 2 || p[-2] != '/' || std::memchr (start, '>', (size_t) (p - start)) != p - 1)
+                if (! leavesRepeat() || p - start < 2 || p[-2] != '/' || std::memchr (start, '>', (size_t) (p - start)) != p - 1)
                     return;
 
                 const auto leaf = parent.getChild (parent.getNumChildren() - 1);
 
                 if (leaf.getNumChildren() == 0)
+                {
+                    ++leafMisses;
                     knownLeaves.emplace (std::string_view (start, (size_t) (p - start)), leaf);
+                }
             }
 
             bool parseAttribute (juce::ValueTree& tree, size_t& hint)
