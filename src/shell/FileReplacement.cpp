@@ -132,7 +132,8 @@ namespace Platform
             return false;
 
         const auto middle = name.substring (prefix.length(), name.length() - extension.length());
-        return middle.length() >= 1 && middle.length() <= 8 && middle.containsOnly ("0123456789abcdef");
+        // Eight hex digits, as the random part is written, so a user's own "x_temp1" stays.
+        return middle.length() == 8 && middle.containsOnly ("0123456789abcdef");
     }
 
     FileReplacement::FileReplacement (const juce::File& file, bool hidden)
@@ -145,7 +146,7 @@ namespace Platform
         removeLeftovers (target, hidden);
 
         temporary = target.getSiblingFile (temporaryNamePrefix (target, hidden)
-                                             + juce::String::toHexString (juce::Random().nextInt())
+                                             + juce::String::toHexString (juce::Random().nextInt()).paddedLeft ('0', 8)
                                              + target.getFileExtension());
 
        #if ! JUCE_WINDOWS

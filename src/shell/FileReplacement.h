@@ -28,7 +28,9 @@ namespace Platform
         // target as it was, when anything failed.
         bool commit (juce::int64 expectedSize);
 
-        // The names of temporary files that a save of target may leave behind.
+        // The names of temporary files that a save of target may leave behind: the target's name
+        // without its extension, "_temp", eight hex digits and the extension (a dot before all of
+        // it for a hidden one).
         static bool isTemporaryFileOf (const juce::File& candidate, const juce::File& target, bool hidden);
 
     private:

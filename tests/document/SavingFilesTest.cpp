@@ -120,6 +120,20 @@ TEST_F (SavingFilesTest, AnInterruptedSaveLeavesOnlyAPrivateCopyThatTheNextSaveR
                 EXPECT_EQ (modeOf (saver.target) & 07777, (mode_t) mode);
             }
         }
+
+        // The user's own files of names like a leftover's stay.
+        const auto stem = saver.target.getFileNameWithoutExtension();
+        const auto extension = saver.target.getFileExtension();
+
+        for (const auto& name : { stem + "_temp1" + extension, "." + stem + "_temp12" + extension, stem + "_tempabcdefgh" + extension })
+        {
+            SCOPED_TRACE (name);
+            const auto own = saver.target.getSiblingFile (name);
+            ASSERT_TRUE (own.replaceWithText ("mine"));
+            ASSERT_TRUE (saver.save());
+            EXPECT_EQ (own.loadFileAsString(), "mine");
+            own.deleteFile();
+        }
     }
 }
 
