@@ -1,4 +1,5 @@
 #include "document/AppProperties.h"
+#include "shell/FileReplacement.h"
 #include "shell/Platform.h"
 
 namespace NsTaldo
@@ -124,26 +125,10 @@ namespace NsTaldo
             if (target == juce::File() || ! target.getParentDirectory().createDirectory())
                 return false;
 
-            juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
-            {
-                juce::FileOutputStream out (temp.getFile());
-
-                if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
-                    return false;
-
-                out.flush();
-
-                if (out.getStatus().failed())
-                    return false;
-            }
-
-            // A write cut short without an error (the last one on a full disk) shows in the size.
-            if (temp.getFile().getSize() != (juce::int64) bytes.getSize())
-                return false;
-
-            Platform::copyFileMode (target, temp.getFile());
-            return temp.overwriteTargetFileWithTemporary();
+            Platform::FileReplacement replacement (target, true);
+            auto* out = replacement.getStream();
+            return out != nullptr && out->write (bytes.getData(), bytes.getSize())
+                && replacement.commit ((juce::int64) bytes.getSize());
         }
     }
 

@@ -106,18 +106,74 @@ namespace NsTaldo::MappingReader
             return c >= 160 && juce::CharacterFunctions::isLetterOrDigit (c);
         }
 
+        // The character of the UTF-8 sequence at p, moving p past it; -1 for a sequence that is
+        // malformed or runs past end (JUCE's own decoder would read on beyond it).
+        juce::int64 nextCharacter (const char*& p, const char* end) noexcept
+        {
+            const auto lead = (juce::uint8) *p++;
+
+            if (lead < 0x80)
+                return lead;
+
+            const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+
+            if (extra < 0 || lead > 0xF4 || end - p < extra)
+                return -1;
+
+            juce::uint32 c = lead & (0x3Fu >> extra);
+
+            for (int i = 0; i < extra; ++i)
+            {
+                const auto b = (juce::uint8) *p++;
+
+                if ((b & 0xC0) != 0x80)
+                    return -1;
+
+                c = (c << 6) | (b & 0x3Fu);
+            }
+
+            return c;
+        }
+
         bool isName (const char* start, const char* end)
         {
-            juce::CharPointer_UTF8 p (start);
-
             if (start == end)
                 return false;
 
-            while (p.getAddress() < end)
-                if (! isNameChar (p.getAndAdvance()))
-                    return false;
+            for (auto* p = start; p < end;)
+            {
+                const auto c = nextCharacter (p, end);
 
-            return p.getAddress() == end;
+                if (c < 0 || ! isNameChar ((juce::juce_wchar) c))
+                    return false;
+            }
+
+            return true;
+        }
+
+        // The block size that a binary value states before its '.', as JUCE writes it (decimal
+        // digits); -1 for any other text or a size beyond what the text after the '.' can carry (six
+        // bits a character), so that a short value can never ask JUCE's decoder for gigabytes.
+        juce::int64 statedBinarySize (const char* start, const char* dot, const char* end) noexcept
+        {
+            const auto capacity = (juce::int64) (end - dot - 1) * 6 / 8;
+            juce::int64 size = 0;
+
+            if (start == dot)
+                return -1;
+
+            for (auto* p = start; p < dot; ++p)
+            {
+                if (*p < '0' || *p > '9')
+                    return -1;
+
+                size = size * 10 + (*p - '0');
+
+                if (size > capacity)
+                    return -1;
+            }
+
+            return size;
         }
 
         // The bytes a name is made of; which of them form a valid name is checked once per name.
@@ -187,6 +243,7 @@ namespace NsTaldo::MappingReader
             bool failed = false;
             size_t elements = 0, attributes = 0;
             std::vector<std::unique_ptr<Name>> names;
+            std::unordered_map<std::string_view, size_t> nameIndex;   // views of the names' own texts
             size_t elementHint = 0;
             std::array<juce::var, 1000> smallNumbers;
             juce::var emptyText { juce::String() };
@@ -273,21 +330,18 @@ namespace NsTaldo::MappingReader
                 if (length == 0)
                     return nullptr;
 
-                const auto matches = [&] (const Name& n) { return n.text.size() == length && std::memcmp (n.text.data(), start, length) == 0; };
+                const std::string_view text (start, length);
 
-                if (hint < names.size() && matches (*names[hint]))
+                if (hint < names.size() && names[hint]->text == text)
                     return names[hint++].get();
 
-                for (size_t i = 0; i < names.size(); ++i)
+                if (const auto known = nameIndex.find (text); known != nameIndex.end())
                 {
-                    if (matches (*names[i]))
-                    {
-                        hint = i + 1;
-                        return names[i].get();
-                    }
+                    hint = known->second + 1;
+                    return names[known->second].get();
                 }
 
-                if (! isName (start, p))
+                if (names.size() >= maxNames || ! isName (start, p))
                     return nullptr;
 
                 auto name = std::make_unique<Name>();
@@ -304,6 +358,7 @@ namespace NsTaldo::MappingReader
                 }
 
                 names.push_back (std::move (name));
+                nameIndex.emplace (names.back()->text, names.size() - 1);
                 hint = names.size();
                 return names.back().get();
             }
@@ -328,6 +383,7 @@ namespace NsTaldo::MappingReader
                 // followed by the one after it, and the sequence starts where the last one did.
                 auto attributeHint = type->firstAttribute;
                 bool first = true;
+                size_t count = 0;
 
                 for (;;)
                 {
@@ -356,7 +412,8 @@ namespace NsTaldo::MappingReader
                         return;
                     }
 
-                    if (! spaced || ++attributes > maxAttributes || ! parseAttribute (tree, attributeHint))
+                    if (! spaced || ++attributes > maxAttributes || ++count > maxAttributesPerElement
+                         || ! parseAttribute (tree, attributeHint))
                         break;
 
                     if (std::exchange (first, false))
@@ -441,9 +498,20 @@ namespace NsTaldo::MappingReader
             // A document repeats its controls: every slot of every model starts with the same
             // modes. An empty element whose text equals one read before is a copy of that one's tree.
             std::unordered_map<std::string_view, juce::ValueTree> knownLeaves;
+            size_t leafHits = 0, leafMisses = 0;
+
+            // Text that rarely repeats (after the first slot's worth of controls) is not worth
+            // hashing and keeping.
+            bool leavesRepeat() const noexcept
+            {
+                return leafMisses < 16384 || leafHits >= leafMisses / 4;
+            }
 
             bool copyKnownLeaf (juce::ValueTree& parent, int depth)
             {
+                if (! leavesRepeat())
+                    return false;
+
                 const auto* gt = static_cast<const char*> (std::memchr (p, '>', (size_t) (end - p)));
 
                 if (gt == nullptr || gt[-1] != '/')
@@ -454,6 +522,7 @@ namespace NsTaldo::MappingReader
                 if (known == knownLeaves.end())
                     return false;
 
+                ++leafHits;
                 attributes += (size_t) known->second.getNumProperties();
 
                 if (depth > maxDepth || ++elements > maxElements || attributes > maxAttributes)
@@ -470,13 +539,16 @@ namespace NsTaldo::MappingReader
             // Remembers the element just read from `start` when it is empty and ends at its first '>'.
             void rememberLeaf (const juce::ValueTree& parent, const char* start)
             {
-                if (p - start < 2 || p[-2] != '/' || std::memchr (start, '>', (size_t) (p - start)) != p - 1)
+                if (! leavesRepeat() || p - start < 2 || p[-2] != '/' || std::memchr (start, '>', (size_t) (p - start)) != p - 1)
                     return;
 
                 const auto leaf = parent.getChild (parent.getNumChildren() - 1);
 
                 if (leaf.getNumChildren() == 0)
+                {
+                    ++leafMisses;
                     knownLeaves.emplace (std::string_view (start, (size_t) (p - start)), leaf);
+                }
             }
 
             bool parseAttribute (juce::ValueTree& tree, size_t& hint)
@@ -525,10 +597,15 @@ namespace NsTaldo::MappingReader
 
                 const auto count = tree.getNumProperties();
 
-                // Binary values come back as JUCE writes them: the name marked "base64:", the value encoded.
+                // Binary values come back as JUCE writes them: the name marked "base64:", the value
+                // encoded after its size and a '.'. A size the value cannot hold refuses the input.
                 juce::MemoryBlock block;
+                const auto* dot = name->base64 ? static_cast<const char*> (std::memchr (start, '.', (size_t) (valueEnd - start))) : nullptr;
 
-                if (name->base64 && block.fromBase64Encoding (juce::String::fromUTF8 (start, (int) (valueEnd - start))))
+                if (dot != nullptr && statedBinarySize (start, dot, valueEnd) < 0)
+                    return false;
+
+                if (dot != nullptr && block.fromBase64Encoding (juce::String::fromUTF8 (start, (int) (valueEnd - start))))
                     tree.setProperty (name->binaryId, juce::var (block), nullptr);
                 else
                     tree.setProperty (name->id, stringFor (start, (size_t) (valueEnd - start)), nullptr);

@@ -11,13 +11,20 @@ namespace NsTaldo::MappingReader
     // 1.3 million attributes).
     inline constexpr juce::int64 maxTextBytes = 64 * 1024 * 1024;
     inline constexpr size_t maxElements = 400'000;
-    inline constexpr size_t maxAttributes = 4'000'000;
+    inline constexpr size_t maxAttributes = 2'000'000;
+
+    // A control carries fewer than 20 attributes and a document about 30 distinct element and
+    // attribute names. These bounds leave room for other versions' extra ones while keeping each
+    // property set cheap (JUCE sets a property by scanning the element's others) and the names
+    // that JUCE pools for good few.
+    inline constexpr size_t maxAttributesPerElement = 32;
+    inline constexpr size_t maxNames = 1024;
 
     // Builds the tree of XML text whose root element is rootType, with every attribute as a string
     // property in file order, as JUCE's ValueTree::fromXml does. Gives an invalid tree for text that
     // is not well-formed XML, has a DOCTYPE, an entity of its own or a CDATA section, a reference to
-    // no character, another root, nesting deeper than a document of that root has, or more elements
-    // or attributes than the bounds.
+    // no character, another root, nesting deeper than a document of that root has, more elements,
+    // attributes or names than the bounds, or a binary value stating a size it cannot hold.
     juce::ValueTree parse (const char* text, size_t size, const juce::Identifier& rootType);
 
     // Reads a mapping file in one block and parses it; anything but a regular file of at most

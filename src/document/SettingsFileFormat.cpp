@@ -69,7 +69,10 @@ namespace NsTaldo::SettingsFileFormat
         if (magic == compressedMagic)
         {
             if (! inflate (fileBytes.begin() + 4, fileBytes.getSize() - 4, block))
+            {
+                contents = {};   // the refused stream's block goes at once, not with the caller's contents
                 return false;
+            }
         }
         else if (magic == plainMagic)
         {
@@ -84,7 +87,10 @@ namespace NsTaldo::SettingsFileFormat
         const auto size = block.getSize();
 
         if (size < 4)
+        {
+            contents = {};
             return false;
+        }
 
         const auto count = (int) juce::ByteOrder::littleEndianInt (data);
 

@@ -1,5 +1,5 @@
 #include "document/TreeXmlWriter.h"
-#include "shell/Platform.h"
+#include "shell/FileReplacement.h"
 
 namespace NsTaldo::TreeXmlWriter
 {
@@ -256,35 +256,14 @@ namespace NsTaldo::TreeXmlWriter
 
     bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format)
     {
-        juce::TemporaryFile temp (file);
-        juce::int64 expectedSize = 0;
+        Platform::FileReplacement replacement (file, false);
+        auto* out = replacement.getStream();
 
-        {
-            juce::FileOutputStream out (temp.getFile());
-
-            if (! out.openedOk())
-                return false;
-
-            Writer writer (format, &out);
-            writer.writeDocument (tree);
-
-            if (! writer.flush())
-                return false;
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-
-            expectedSize = writer.bytesWritten;
-        }
-
-        // A write cut short without an error (the last one on a full disk) shows in the size.
-        if (temp.getFile().getSize() != expectedSize)
+        if (out == nullptr)
             return false;
 
-        // The new file keeps the access mode of the one it replaces.
-        Platform::copyFileMode (file, temp.getFile());
-        return temp.overwriteTargetFileWithTemporary();
+        Writer writer (format, out);
+        writer.writeDocument (tree);
+        return writer.flush() && replacement.commit (writer.bytesWritten);
     }
 }

@@ -28,6 +28,16 @@ void DemoRunnerApplication::initialise (const juce::String& commandLine)
     if (runAsChildWorkerIfRequested (commandLine))
         return;
 
+    // A worker whose pipes cannot be used has no master to serve: it ends, never becoming the
+    // user's instance in the worker's place.
+    if (isChildWorkerCommandLine (commandLine))
+    {
+        std::cerr << "Taldo-M Plexa: the child-worker connection was refused; ending." << std::endl;
+        setApplicationReturnValue (1);
+        MessageLoop::stop();
+        return;
+    }
+
     singleInstance = std::make_unique<SingleInstance>();
     const auto claim = singleInstance->claim ([this] (const juce::String& otherCommandLine) { anotherInstanceStarted (otherCommandLine); });
 

@@ -48,16 +48,25 @@ void DemoSlaveProcess::handleConnectionLost()
     juce::JUCEApplicationBase::quit();
 }
 
+namespace
+{
+    const juce::String workerPrefix ("--demoUID:");
+}
+
+bool isChildWorkerCommandLine (const juce::String& commandLine)
+{
+    return commandLine.trim().startsWith (workerPrefix);
+}
+
 bool runAsChildWorkerIfRequested (const juce::String& commandLine)
 {
     constexpr int pipeWaitMs = 2000;
+    const auto& prefix = workerPrefix;
 
     // The pipe named after the token must be the master's: a pair of named pipes of this user's,
     // which the master makes just after starting us. Anything else (an ordinary file, another
     // user's) is not opened at all.
-    const juce::String prefix ("--demoUID:");
-
-    if (commandLine.trim().startsWith (prefix))
+    if (isChildWorkerCommandLine (commandLine))
     {
         const auto pipeName = commandLine.fromFirstOccurrenceOf (prefix, false, false)
                                          .upToFirstOccurrenceOf (" ", false, false).trim();

@@ -28,6 +28,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoSlaveProcess)
 };
 
+// True when the command line starts with the token for "demoUID": the process was started as a
+// child worker, whether or not its pipes can be used.
+bool isChildWorkerCommandLine (const juce::String& commandLine);
+
 // Turns the process into a child worker when the command line carries the token for "demoUID".
 bool runAsChildWorkerIfRequested (const juce::String& commandLine);
 

@@ -91,11 +91,6 @@ namespace Platform
     enum class FileRead { ok, notRegularFile, tooLarge, failed };
     FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& contents);
 
-    // Gives `target` the access permissions of `source`, so a file written through a temporary file
-    // keeps the mode of the one it replaces. Nothing where the system keeps no such mode (Windows)
-    // or when source does not exist.
-    void copyFileMode (const juce::File& source, const juce::File& target);
-
     // Redirects the user's application-data folder for tests; an empty File restores it.
     void setUserFolderOverrideForTests (const juce::File& folder);
 

@@ -67,13 +67,6 @@ namespace Platform
         return result;
     }
 
-    void copyFileMode (const juce::File& source, const juce::File& target)
-    {
-        struct stat info {};
-
-        if (::stat (source.getFullPathName().toRawUTF8(), &info) == 0)
-            ::chmod (target.getFullPathName().toRawUTF8(), info.st_mode & 07777);
-    }
    #else
     FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& contents)
     {
@@ -104,7 +97,5 @@ namespace Platform
         contents.setSize ((size_t) n);
         return FileRead::ok;
     }
-
-    void copyFileMode (const juce::File&, const juce::File&) {}
    #endif
 }

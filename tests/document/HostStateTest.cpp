@@ -8,6 +8,11 @@
 #include "support/TempFolder.h"
 #include "shell/Platform.h"
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 using namespace NsTaldo;
 namespace ids = NsTaldo::DocIds;
 
@@ -68,6 +73,40 @@ TEST_F(HostStateTest, UnwritableCommonFolderStoresTheUserDefaultInTheUsersOwnFol
     next.restoreState(true);
     EXPECT_EQ(next.state.getChild(0).getChild(1).getChild(5).getChild(40)[ids::name].toString(), "Mine");
 }
+
+#if ! JUCE_WINDOWS
+TEST_F(HostStateTest, AReadOnlyCommonSettingsFileIsLeftAsItIsAndTheUsersOwnIsUsed)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root can write any file";
+
+    const auto common = folder.file("Quorlax/TaldoM/TaldoM.conf");
+    const auto userFile = folder.file("user/Quorlax/TaldoM/TaldoM.conf");
+
+    {
+        HostState first(PlexaTest::skeletonDocument());
+        ASSERT_TRUE(first.saveState().wasOk());
+    }
+
+    ASSERT_EQ(::chmod(common.getFullPathName().toRawUTF8(), 0444), 0);
+    juce::MemoryBlock before;
+    ASSERT_TRUE(common.loadFileAsData(before));
+
+    HostState hs;
+    hs.state.setProperty(ids::ver, "mine", nullptr);
+    ASSERT_EQ(hs.getSettingsLocation(), userFile);
+    ASSERT_TRUE(hs.saveState().wasOk());
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE(common.loadFileAsData(after));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(userFile.existsAsFile());
+
+    HostState next(PlexaTest::skeletonDocument());
+    next.restoreState(true);
+    EXPECT_EQ(next.state[ids::ver].toString(), "mine");
+}
+#endif
 
 namespace
 {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "document/DocumentConstants.h"
 #include "document/HostState.h"
 #include "document/MappingDocument.h"
@@ -10,6 +14,7 @@
 #include "support/TempFolder.h"
 
 #if ! JUCE_WINDOWS
+ #include <sys/mman.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -159,6 +164,7 @@ TEST_F (MappingReaderTest, RealFilesGiveTheTreeOfJucesReader)
         { "odd ver values", writeText ("ver.plexa", "<store ver=\"\" current=\"1\"><model id=\"1\" ver=\"0.19\"/><model ver=\"1e3\"/><model ver=\"abc &amp; 9\"/></store>"), ids::store },
         { "by hand: single quotes, comments, declaration, CR LF, spaces around '='",
           writeBytes ("hand.taldom-daw", "\xef\xbb\xbf<?xml version='1.0' standalone='yes'?>\r\n<!-- mine -->\r\n<mode id = '3' mode='pt'>\r\n  <ctl id='1' name='a&#x41;&#66;&quot;&apos;'/>\r\n  text is dropped\r\n</mode >\r\n<!-- end -->\r\n"), ids::mode },
+        { "numbers kept as written", writeText ("zeros.plexa", "<store a=\"007\" b=\"00\" c=\"01\" d=\"0\" e=\"999\" f=\"1000\" g=\"-1\"/>"), ids::store },
     };
 
     for (const auto& c : cases)
@@ -215,6 +221,14 @@ TEST_F (MappingReaderTest, NonXmlAndForeignInputIsRefused)
         "<base64:/>",
         "<store base64:=\"AA==\"/>",
         "<store><model><slot><mode><ctl><x/></ctl></mode></slot></model></store>",   // deeper than a document
+        "<store>&e;</store>",                                // references in text between elements
+        "<store>&#0;</store>",
+        "<store base64:x=\"-1.\"/>",                        // binary values stating sizes they cannot hold
+        "<store base64:x=\"4294967295.\"/>",
+        "<store base64:x=\"2147483647.AAAA\"/>",
+        "<store base64:x=\"4.AAAA\"/>",
+        "<store base64:x=\" 1.AAAA\"/>",
+        "<store base64:x=\".AAAA\"/>",
     };
 
     for (const auto* text : wholeCases)
@@ -246,10 +260,112 @@ TEST_F (MappingReaderTest, NonXmlAndForeignInputIsRefused)
     const auto afterNul = MappingReader::parse (withNul.data(), withNul.size(), ids::mode);
     EXPECT_EQ (afterNul[ids::id].toString(), "2");
 
+    // A binary value whose text holds its stated size still decodes, as JUCE writes it.
+    const char* binary = "<mode base64:x=\"3.AAAA\" base64:y=\"0.\"/>";
+    const auto withBinary = MappingReader::parse (binary, std::strlen (binary), ids::mode);
+    ASSERT_NE (withBinary["x"].getBinaryData(), nullptr);
+    EXPECT_EQ (withBinary["x"].getBinaryData()->getSize(), 3u);
+    ASSERT_NE (withBinary["y"].getBinaryData(), nullptr);
+    EXPECT_EQ (withBinary["y"].getBinaryData()->getSize(), 0u);
+
     juce::MemoryOutputStream utf16;
     utf16.writeText (juce::String (juce::CharPointer_UTF8 ("<mode id=\"7\" mode=\"x\xc3\xa9\"/>")), true, true, nullptr);
     const auto fromUtf16 = MappingReader::parse (static_cast<const char*> (utf16.getData()), utf16.getDataSize(), ids::mode);
     EXPECT_EQ (fromUtf16[ids::mode].toString(), juce::String (juce::CharPointer_UTF8 ("x\xc3\xa9")));
+}
+
+namespace
+{
+    // A copy of a text that ends where readable memory ends: the next page cannot be read, so a
+    // read past the text's end stops the test in every build, not only under a sanitizer.
+    class TextAtEndOfMemory
+    {
+    public:
+        explicit TextAtEndOfMemory (const std::string& text)
+        {
+           #if ! JUCE_WINDOWS
+            pageSize = (size_t) ::sysconf (_SC_PAGESIZE);
+            pages = ::mmap (nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            EXPECT_NE (pages, MAP_FAILED);
+            EXPECT_EQ (::mprotect (static_cast<char*> (pages) + pageSize, pageSize, PROT_NONE), 0);
+            start = static_cast<char*> (pages) + pageSize - text.size();
+           #else
+            block = std::make_unique<char[]> (text.size());
+            start = block.get();
+           #endif
+            std::memcpy (start, text.data(), text.size());
+        }
+
+        ~TextAtEndOfMemory()
+        {
+           #if ! JUCE_WINDOWS
+            ::munmap (pages, 2 * pageSize);
+           #endif
+        }
+
+        const char* get() const noexcept { return start; }
+
+    private:
+       #if ! JUCE_WINDOWS
+        size_t pageSize = 0;
+        void* pages = nullptr;
+       #else
+        std::unique_ptr<char[]> block;
+       #endif
+        char* start = nullptr;
+    };
+}
+
+TEST_F (MappingReaderTest, TextEndingInsideACharacterIsRefusedWithoutReadingPastIt)
+{
+    const std::string cases[] = { "<\xF4", "<\xE2\x82", "<store\xF0\x9F", "<store \xC3", "<store a\xF4" };
+
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (text.data(), (int) text.size()));
+        const TextAtEndOfMemory block (text);
+        EXPECT_FALSE (MappingReader::parse (block.get(), text.size(), ids::store).isValid());
+    }
+}
+
+TEST_F (MappingReaderTest, TextAboveTheSizeBoundIsRefused)
+{
+    // A root and blanks: text the bound alone refuses.
+    std::string text (MappingReader::maxTextBytes + 1, ' ');
+    text.replace (0, 8, "<store/>");
+    EXPECT_TRUE (MappingReader::parse (text.data(), text.size() - 1, ids::store).isValid());
+    EXPECT_FALSE (MappingReader::parse (text.data(), text.size(), ids::store).isValid());
+}
+
+TEST_F (MappingReaderTest, AttributesOfAnElementAndDistinctNamesAreBounded)
+{
+    const auto attributes = [] (size_t count)
+    {
+        std::string text = "<store";
+        for (size_t i = 0; i < count; ++i) text += " a" + std::to_string (i) + "=\"1\"";
+        return text + "/>";
+    };
+
+    const auto elementNames = [] (size_t count)
+    {
+        std::string text = "<store>";
+        for (size_t i = 1; i < count; ++i) text += "<e" + std::to_string (i) + "/>";
+        return text + "</store>";
+    };
+
+    struct Case { const char* what; std::string text; bool valid; };
+    const Case cases[] = {
+        { "attributes of an element at the bound", attributes (MappingReader::maxAttributesPerElement), true },
+        { "one over", attributes (MappingReader::maxAttributesPerElement + 1), false },
+        { "names at the bound", elementNames (MappingReader::maxNames), true },
+        { "one over", elementNames (MappingReader::maxNames + 1), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (MappingReader::parse (c.text.data(), c.text.size(), ids::store).isValid(), c.valid);
+    }
 }
 
 TEST_F (MappingReaderTest, HostileFilesAreRefusedQuicklyAndChangeNothing)

@@ -129,15 +129,15 @@ TEST_F (SettingsFileTest, FilesWrittenByJucesOwnWriterStillLoad)
 
 TEST_F (SettingsFileTest, StartWithoutAUsableUserDefaultBuildsTheFactoryDocument)
 {
-    // No settings file, then one whose value is refused.
+    // No settings file, then ones whose value is refused.
     const auto factory = MappingDocument().tree;
 
-    for (bool refusedValue : { false, true })
+    for (const char* refusedValue : { "", "<!DOCTYPE store><store/>", "<store base64:x=\"-1.\"/>" })
     {
-        SCOPED_TRACE (refusedValue ? "refused value" : "no file");
+        SCOPED_TRACE (refusedValue);
 
-        if (refusedValue)
-            juce::PropertiesFile (location, jucesOptions (true)).setValue ("state", "<!DOCTYPE store><store/>");
+        if (*refusedValue != 0)
+            juce::PropertiesFile (location, jucesOptions (true)).setValue ("state", refusedValue);
 
         const auto hs = HostState::createAtStartUp();
         EXPECT_TRUE (hs->state.isEquivalentTo (factory));
@@ -169,6 +169,37 @@ TEST_F (SettingsFileTest, HostileSettingsFilesAreIgnoredLikeAMissingOne)
             out.writeString ("state");
             out.writeString (stored);
             for (int i = 1; i < 200000; ++i) { out.writeString ("k" + juce::String (i)); out.writeString ("v"); }
+        }));
+    } });
+
+    // A valid user default beside another key that unpacks beyond the bound.
+    cases.push_back ({ "a valid state beside 65 MB of text", [&] {
+        writeFile (settingsBytes ([&] (juce::OutputStream& out) {
+            out.writeInt (2);
+            out.writeString ("state");
+            out.writeString (stored);
+            out.writeString ("other");
+            const std::string text (1 << 20, 'x');
+            for (size_t i = 0; i <= SettingsFileFormat::maxDecodedBytes >> 20; ++i)
+                out.write (text.data(), text.size());
+            out.writeByte (0);
+        }, true, 1));
+    } });
+
+    cases.push_back ({ "one key over the bound, with a valid state", [&] {
+        writeFile (settingsBytes ([&] (juce::OutputStream& out) {
+            out.writeInt (SettingsFileFormat::maxKeys + 1);
+            out.writeString ("state");
+            out.writeString (stored);
+            for (int i = 1; i <= SettingsFileFormat::maxKeys; ++i) { out.writeString ("k" + juce::String (i)); out.writeString ("v"); }
+        }));
+    } });
+
+    cases.push_back ({ "a binary value asking for 2^64 bytes", [&] {
+        writeFile (settingsBytes ([] (juce::OutputStream& out) {
+            out.writeInt (1);
+            out.writeString ("state");
+            out.writeString ("<store base64:x=\"-1.\"/>");
         }));
     } });
 
@@ -214,6 +245,23 @@ TEST_F (SettingsFileTest, HostileSettingsFilesAreIgnoredLikeAMissingOne)
         EXPECT_EQ (hs.getSettingsFile()->getAllProperties().size(), 0);
         location.deleteRecursively();
     }
+}
+
+TEST_F (SettingsFileTest, ARefusedStreamLeavesNoBlockBehind)
+{
+    const auto bomb = settingsBytes ([] (juce::OutputStream& out) {
+        out.writeInt (1);
+        out.writeString ("state");
+        juce::MemoryBlock zeros (1 << 20, true);
+        for (size_t i = 0; i <= SettingsFileFormat::maxDecodedBytes >> 20; ++i)
+            out.write (zeros.getData(), zeros.getSize());
+    }, true, 1);
+
+    SettingsFileFormat::Contents contents;
+    EXPECT_FALSE (SettingsFileFormat::decode (bomb, "state", contents));
+    EXPECT_EQ (contents.block.getSize(), 0u);
+    EXPECT_EQ (contents.block.getData(), nullptr);
+    EXPECT_FALSE (contents.hasValue);
 }
 
 #if ! JUCE_WINDOWS

@@ -219,6 +219,37 @@ TEST_F (ApplicationTest, PageNotBuiltEndsWithAnErrorCodeAndOneLineWithoutAWindow
     EXPECT_TRUE (errorText.contains ("could not be built"));
 }
 
+TEST_F (ApplicationTest, WorkerStartWhosePipesAreRefusedEndsWithOneLineAndTakesNoLock)
+{
+    // The token names ordinary files (or nothing): no connection can be made.
+    const PlexaTest::TempFolder folder;
+    const auto base = folder.file ("p1").getFullPathName();
+    ASSERT_TRUE (juce::File (base + "_in").replaceWithText ("keep"));
+    ASSERT_TRUE (juce::File (base + "_out").replaceWithText ("keep"));
+
+    for (const auto& commandLine : { "--demoUID:" + base, juce::String ("--demoUID:") })
+    {
+        SCOPED_TRACE (commandLine);
+        log.stops = 0;
+        app = std::make_unique<DemoRunnerApplication>();
+
+        ::testing::internal::CaptureStderr();
+        app->initialise (commandLine);
+        const auto errorText = juce::String (::testing::internal::GetCapturedStderr());
+
+        EXPECT_EQ (app->getMainWindow(), nullptr);
+        EXPECT_EQ (log.pagesBuilt, 0);
+        EXPECT_NE (app->getApplicationReturnValue(), 0);
+        EXPECT_EQ (log.stops, 1);
+        EXPECT_EQ (juce::StringArray::fromLines (errorText.trimEnd()).size(), 1);
+
+        // The lock is free for the user's real start.
+        SingleInstance next;
+        EXPECT_NE (next.claim ([] (const juce::String&) {}), SingleInstance::Claim::anotherRuns);
+        app->shutdown();
+    }
+}
+
 TEST_F (ApplicationTest, OnlyCtrlQAloneQuitsFromTheKeyboard_RealWindow)
 {
     struct Case { const char* name; int modifiers; int keyCode; bool quits; };

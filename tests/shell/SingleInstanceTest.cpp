@@ -299,12 +299,20 @@ TEST_F (SingleInstanceTest, BadHandOverIsDroppedAndTheNextStartStillGetsThrough)
 {
     const ScopedEnvironment env ("XDG_RUNTIME_DIR", std::nullopt);
 
-    struct Case { const char* name; juce::uint32 magic; juce::uint32 size; };
+    // The text of a hand-over that carries "--injected": after the start line, or (padded to the
+    // start line's length) without it.
+    const std::string injected = "start\n--injected";
+    const auto overTheLimit = injected + std::string ((size_t) SingleInstance::maxMessageBytes + 1 - injected.size(), ' ');
+    const std::string withoutStartLine = "xxxxxx--injected";
+
+    struct Case { const char* name; juce::uint32 magic; juce::uint32 size; std::string text; bool dropsPipe; };
     const Case cases[] =
     {
-        { "header claiming 0x7FFFFFF0 bytes", 0x54616c64, 0x7FFFFFF0 },
-        { "header one byte over the limit",   0x54616c64, (juce::uint32) SingleInstance::maxMessageBytes + 1 },
-        { "header of another program",        0x12345678, 16 },
+        { "header claiming 0x7FFFFFF0 bytes", 0x54616c64, 0x7FFFFFF0, injected, true },
+        { "header one byte over the limit",   0x54616c64, (juce::uint32) SingleInstance::maxMessageBytes + 1, injected, true },
+        { "header of another program",        0x12345678, 16, injected, true },
+        { "one byte over the limit, all of it sent", 0x54616c64, (juce::uint32) overTheLimit.size(), overTheLimit, true },
+        { "a text without the start line",    0x54616c64, (juce::uint32) withoutStartLine.size(), withoutStartLine, false },
     };
 
     Received received;
@@ -320,19 +328,26 @@ TEST_F (SingleInstanceTest, BadHandOverIsDroppedAndTheNextStartStillGetsThrough)
         juce::MemoryOutputStream message;
         message.writeInt ((int) c.magic);
         message.writeInt ((int) c.size);
-        message.writeString ("start\n--injected");
+        message.write (c.text.data(), c.text.size());
         EXPECT_EQ (::write (fd, message.getData(), message.getDataSize()), (ssize_t) message.getDataSize());
 
         const auto expected = juce::String ("--after ") + c.name;
         const auto before = received.lines.size();
 
-        // The listener drops the pipe with whatever followed the bad message, and makes it anew.
-        ASSERT_TRUE (ShellTest::pumpUntil ([&] { return isUnlinked (fd); }, 10000));
+        // The listener drops the pipe with whatever followed a bad header, and makes it anew; a
+        // text of the announced size without the start line is read and dropped.
+        if (c.dropsPipe)
+        {
+            ASSERT_TRUE (ShellTest::pumpUntil ([&] { return isUnlinked (fd); }, 10000));
+        }
+
         ::close (fd);
         EXPECT_TRUE (ShellTest::pumpUntil ([&] { return SingleInstance::sendToRunningInstance (expected); }, 10000));
         ASSERT_TRUE (received.waitFor (before + 1));
         EXPECT_EQ (received.lines[received.lines.size() - 1], expected);
-        EXPECT_FALSE (received.lines.contains ("--injected"));
+
+        for (const auto& line : received.lines)
+            EXPECT_FALSE (line.contains ("--injected")) << line.substring (0, 40);
     }
 }
 
