@@ -14,6 +14,7 @@ install_packages() {
     ensure_curl
 }
 timed "Packages" install_packages
+timed "Include floors" "$PLEXA_ROOT/scripts/include-floors.sh"
 
 # The test builds carry line tables only (-g1): enough for the sanitizers' and debuggers' stack
 # traces, and much less for the compiler and the linker to write than full debug information.
