@@ -149,6 +149,31 @@ namespace WholeUpgradeTest
         EXPECT_EQ (w.onUpgrade (2), 0);
     }
 
+    TEST_F (ToolUpgrade, LocalFileNamesAreCheckedAgainstTheUnitTheLatestStartFound)
+    {
+        auto& w = open (2058);
+        quorlax::autoMode = false;
+        w.online = false;
+        const auto extenderFile = temp.file ("taldo_x_1.05.bin");
+        ASSERT_TRUE (extenderFile.replaceWithData (image.getData(), image.getSize()));
+
+        // Each unit as Start leaves it: first a Taldo-X1, then, in the same window, a Taldo-M.
+        const struct { int product; bool accepted; } units[] = { { 2058, true }, { taldoM, false } };
+
+        for (const auto& unit : units)
+        {
+            SCOPED_TRACE (unit.product);
+            w.productId = w.foundProductId = unit.product;
+            prompts.clear();
+            prompts.answerFile (extenderFile);
+
+            w.onSelectFirmware (2);
+
+            EXPECT_EQ (quorlax::firmwareReady, unit.accepted);
+            EXPECT_EQ (! boxes().empty() && boxes().back().text == "Not the matching firmware!", ! unit.accepted);
+        }
+    }
+
     //==============================================================================
     // Faults met once the Upgrade step has begun: each ends with its own message, the unit never
     // holds the image as if upgraded, and nothing says it was.
