@@ -190,6 +190,39 @@ namespace WholeUpgradeTest
                  failed, "Could not write new firmware", false }),
         [] (const ::testing::TestParamInfo<Return>& info) { return std::string (info.param.name); });
 
+    TEST_F (UpgraderMidiWholeUpgrade, AUnitLeftInItsBootloaderByAFailedTransferIsUpgradedByTheNextStart)
+    {
+        auto& u = plug ("Feron A1", feronA1, 4);
+        open (feronA1);
+        chooseDevice();
+        chooseDevice();
+        chooseVersion();
+        u.bootloader().script (0x01, SimulatedBootloader::Answer::refuse, 3);
+
+        click (0);
+
+        ASSERT_FALSE (outcomeBoxes().empty());
+        ASSERT_EQ (outcomeBoxes().back().text, "Could not write new firmware");
+        ASSERT_TRUE (u.bootloader().inUpgradeMode()) << "the unit waits in its bootloader";
+
+        // In its bootloader the unit answers no version request; its new firmware does.
+        u.bootloader().clearScript();
+        u.bootloader().answersVersionRequests = false;
+        at ([this] { return installing(); }, [&u] { u.bootloader().answersVersionRequests = true; });
+        prompts.clear();
+        chooseDevice();
+        chooseDevice();
+        chooseVersion();
+
+        click (0);
+
+        EXPECT_TRUE (holdsImage (u.bootloader(), toBytes (image)));
+        EXPECT_FALSE (u.bootloader().inUpgradeMode());
+        ASSERT_EQ (outcomeBoxes().size(), 1u);
+        EXPECT_EQ (outcomeBoxes()[0].title, succeeded);
+        EXPECT_EQ (outcomeBoxes()[0].text, upgradedText + "\n\nThe unit now reports firmware version 2.01.");
+    }
+
     TEST_F (UpgraderMidiWholeUpgrade, ALocalFileWithoutAVersionCannotBeConfirmed)
     {
         auto& u = plug ("Feron A1", feronA1, 4);
