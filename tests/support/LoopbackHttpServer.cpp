@@ -161,8 +161,11 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
         std::lock_guard<std::mutex> lock (mutex);
         ++counts[path];
         const auto found = answers.find (path);
-        return found != answers.end() ? found->second
-                                      : text (404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html");
+        auto scripted = found != answers.end() ? found->second
+                                               : text (404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html");
+        if (scripted.laterStatus > 0 && counts[path] > 1)
+            scripted.status = scripted.laterStatus;
+        return scripted;
     }();
 
     const auto body = answer.endless ? generatedBody (65536)

@@ -27,6 +27,7 @@ public:
         int chunkBytes = 0;                  // > 0: send the body in chunks of this size ...
         int chunkDelayMs = 0;                // ... with this pause before each
         int headerDelayMs = 0;               // a pause before the answer's first byte
+        int laterStatus = 0;                 // > 0: the status of every request to the path after the first
         bool endless = false;                // a body that never ends (no length), until the client goes
     };
 

@@ -131,8 +131,10 @@ TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
     auto cut = LoopbackHttpServer::text (200, catalogueXml ({ entry (2057, "M", "2.07", "taldo_m_2.07.bin") }));
     cut.sendBytes = 40;
 
-    // Passes the server check (up to 304), but is no catalogue answer.
-    const auto notOk = LoopbackHttpServer::text (300, catalogueXml ({ entry (2057, "M", "2.07", "taldo_m_2.07.bin") }));
+    // The server check finds the server well; the catalogue's own request then gets an error
+    // status whose page is a whole catalogue.
+    auto notOk = LoopbackHttpServer::text (200, catalogueXml ({ entry (2057, "M", "2.07", "taldo_m_2.07.bin") }));
+    notOk.laterStatus = 500;
 
     auto endless = LoopbackHttpServer::text (200, {});
     endless.endless = true;
@@ -148,7 +150,7 @@ TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
         { "cut short", 2057, cut, "Error connecting to server", 2 },
         { "very large", 2057, huge, "Error connecting to server", 2 },
         { "very slow", 2057, slow, "Error connecting to server", 2 },
-        { "catalogue with status 300", 2057, notOk, "Error connecting to server", 2 },
+        { "catalogue answered with status 500", 2057, notOk, "Error connecting to server", 2 },
         { "endless", 2057, endless, "Error connecting to server", 2 },
         { "only other products", 2057, LoopbackHttpServer::text (200, catalogueXml ({ entry (2058, "X", "1.0", "taldo_x_1.0.bin") })),
           "No firmware matches in the server, please try again manually!", 2 },
