@@ -173,7 +173,7 @@ TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
         EXPECT_EQ (result.getErrorMessage(), c.message);
         EXPECT_EQ (own.totalRequests(), c.requests);
         // Reading stops at the catalogue's limit; the sockets' buffers come on top.
-        EXPECT_LT (own.bodyBytesSent ("/firmware.xml"), 2 * (quorlax::serverLimits().catalogueMaxBytes + (32 << 20)));
+        EXPECT_LT (own.bodyBytesSent ("/firmware.xml"), 2 * (quorlax::serverLimits().catalogueMaxBytes + readAheadBytes));
     }
 }
 

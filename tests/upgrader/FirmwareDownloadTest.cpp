@@ -192,8 +192,7 @@ TEST_F (FirmwareDownloadTest, AnEndlessBodyIsCutOffAtTheLargestImage)
 
     EXPECT_EQ (result.getErrorMessage(), "the image came incomplete or larger than the unit takes");
     EXPECT_TRUE (filesIn (workFolder()).isEmpty());
-    // What the network and the sockets buffer comes on top of the largest image, never more.
-    EXPECT_LT (server.bodyBytesSent ("/taldo_m_2.07.bin"), toolSizes.maxBytes + (32 << 20));
+    EXPECT_LT (server.bodyBytesSent ("/taldo_m_2.07.bin"), toolSizes.maxBytes + readAheadBytes);
 }
 
 TEST_F (FirmwareDownloadTest, StopEndsASlowDownloadAtOnce)
