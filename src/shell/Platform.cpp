@@ -8,6 +8,8 @@
   #define WIN32_LEAN_AND_MEAN
  #endif
  #include <windows.h>
+ #include <aclapi.h>
+ #include <vector>
 #else
  #include <cerrno>
  #include <fcntl.h>
@@ -28,6 +30,54 @@ namespace
         static juce::File folder;
         return folder;
     }
+
+   #if JUCE_WINDOWS
+    // True when the file's owner is this user, or the owner that this user's new files get (the
+    // Administrators group for an elevated administrator).
+    bool ownedByThisUser (const juce::File& file)
+    {
+        PSID owner = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        auto path = file.getFullPathName();
+
+        if (GetNamedSecurityInfoW (path.toWideCharPointer(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                   &owner, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+            return false;
+
+        bool same = false;
+        HANDLE token = nullptr;
+
+        if (owner != nullptr && OpenProcessToken (GetCurrentProcess(), TOKEN_QUERY, &token))
+        {
+            const auto tokenSid = [token] (TOKEN_INFORMATION_CLASS kind, std::vector<char>& buffer) -> PSID
+            {
+                DWORD size = 0;
+                GetTokenInformation (token, kind, nullptr, 0, &size);
+                if (size == 0)
+                    return nullptr;
+
+                buffer.resize (size);
+                if (! GetTokenInformation (token, kind, buffer.data(), size, &size))
+                    return nullptr;
+
+                return kind == TokenUser ? reinterpret_cast<TOKEN_USER*> (buffer.data())->User.Sid
+                                         : reinterpret_cast<TOKEN_OWNER*> (buffer.data())->Owner;
+            };
+
+            std::vector<char> userBuffer, ownerBuffer;
+            const auto user = tokenSid (TokenUser, userBuffer);
+            const auto defaultOwner = tokenSid (TokenOwner, ownerBuffer);
+
+            same = (user != nullptr && EqualSid (owner, user))
+                || (defaultOwner != nullptr && EqualSid (owner, defaultOwner));
+
+            CloseHandle (token);
+        }
+
+        LocalFree (descriptor);
+        return same;
+    }
+   #endif
 }
 
 namespace Platform
@@ -68,8 +118,8 @@ namespace Platform
             return folderOverride();
 
        #if JUCE_WINDOWS
-        // The upgrader's fixed folder for downloaded and prepared firmware images.
-        return juce::File ("c:\\ProgramData\\");
+        // The user's own local application-data folder, which other users cannot write.
+        return juce::File::getSpecialLocation (juce::File::windowsLocalAppData).getChildFile ("Quorlax\\TaldoM\\Work");
        #else
         return userApplicationDataFolder().getChildFile ("Quorlax/TaldoM/Work");
        #endif
@@ -108,6 +158,9 @@ namespace Platform
 
         if (isLink (folder) || ! folder.isDirectory())
             return failed ("it is not a plain folder");
+
+        if (! ownedByThisUser (folder))
+            return failed ("it belongs to another user");
        #else
         const auto path = folder.getFullPathName();
 

@@ -26,14 +26,15 @@ namespace Platform
     // the common one cannot be written. Tests redirect it too.
     juce::File userApplicationDataFolder();
 
-    // The folder for downloaded firmware and prepared images: "c:\ProgramData\" on Windows, the
+    // The folder for downloaded firmware and prepared images, which only this user can write: the
+    // folder "Quorlax\TaldoM\Work" of the user's local application-data folder on Windows, the
     // folder "Quorlax/TaldoM/Work" of the user's application-data folder elsewhere (made private by
     // createPrivateFolder).
     juce::File workFolder();
 
     // Creates the folder (and its parents) for this user alone: mode 0700 where the system has
-    // modes; on Windows it keeps the permissions it inherits. Fails when the path is a link, not a
-    // folder, or (where ownership is known) another user's folder.
+    // modes; on Windows it keeps the permissions it inherits from the user's own folder. Fails when
+    // the path is a link, not a folder, or another user's folder.
     juce::Result createPrivateFolder (const juce::File& folder);
 
     // True when the path itself is a symbolic link (a reparse point on Windows), wherever it leads.

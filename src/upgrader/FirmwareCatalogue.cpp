@@ -9,7 +9,9 @@
 namespace quorlax
 {
     juce::String firmwarePath;
+
     bool newerReleaseAvailable = false;
+    const char* const fetchCancelledText = "The firmware server check was cancelled.";
 
     namespace FirmwareCatalogueImpl
     {
@@ -17,12 +19,12 @@ namespace quorlax
         constexpr int retryWaitMs = 50;
 
         // The catalogue document, read within the server limits; null when no XML document came.
-        std::unique_ptr<juce::XmlElement> readCatalogueXml (const juce::String& address)
+        std::unique_ptr<juce::XmlElement> readCatalogueXml (const juce::String& address, ServerCancel* stop)
         {
             const auto& limits = serverLimits();
             const auto deadline = juce::Time::getMillisecondCounterHiRes() + limits.catalogueTimeLimitMs;
 
-            ServerRequest request (address, limits.connectTimeoutMs, limits.maxRedirects);
+            ServerRequest request (address, limits.connectTimeoutMs, limits.maxRedirects, stop);
             if (! request.open (deadline) || request.statusCode() < 200 || request.statusCode() > 299)
                 return nullptr;
 
@@ -34,7 +36,7 @@ namespace quorlax
         }
     }
 
-    bool isServerAvailable (const juce::URL& url)
+    bool isServerAvailable (const juce::URL& url, ServerCancel* stop)
     {
         const auto& limits = serverLimits();
 
@@ -43,12 +45,19 @@ namespace quorlax
             // The connection time-out bounds each stage of the network layer; the deadline bounds
             // the whole try, whatever the server sends.
             const auto deadline = juce::Time::getMillisecondCounterHiRes() + 2.0 * limits.connectTimeoutMs;
-            ServerRequest request (url.toString (true), limits.connectTimeoutMs, limits.maxRedirects);
+            ServerRequest request (url.toString (true), limits.connectTimeoutMs, limits.maxRedirects, stop);
 
             if (request.open (deadline) && request.statusCode() >= 200 && request.statusCode() <= 304)
                 return true;
 
-            NsTaldo::waitMs ((float) FirmwareCatalogueImpl::retryWaitMs);
+            if (stop != nullptr && stop->isCancelled())
+                return false;
+
+            // The message loop is run only on its own thread.
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                NsTaldo::waitMs ((float) FirmwareCatalogueImpl::retryWaitMs);
+            else
+                juce::Thread::sleep (FirmwareCatalogueImpl::retryWaitMs);
 
             if (attempt >= FirmwareCatalogueImpl::serverTries)
                 return false;
@@ -60,7 +69,24 @@ namespace quorlax
         return (productId == 94 || productId == 130) ? "firmware-special.xml" : "firmware.xml";
     }
 
-    juce::Result fetchFirmwareCatalogue (int productId, juce::ValueTree& catalogue)
+    juce::Result fetchFirmwareCatalogueInBackground (int productId, juce::ValueTree& catalogue,
+                                                     const std::function<bool()>& shouldStop)
+    {
+        juce::ValueTree fetched ("firmwares");
+        auto result = juce::Result::ok();
+        runOffMessageThread ([productId, &fetched, &result] (ServerCancel& cancel)
+        {
+            result = fetchFirmwareCatalogue (productId, fetched, &cancel);
+            if (cancel.isCancelled())
+                result = juce::Result::fail (fetchCancelledText);
+        }, shouldStop);
+
+        // The tree is handed over here, on the message thread, which owns it from now on.
+        catalogue = fetched;
+        return result;
+    }
+
+    juce::Result fetchFirmwareCatalogue (int productId, juce::ValueTree& catalogue, ServerCancel* stop)
     {
         if (productId < 0 || productId == NsTaldo::UNKNOWN_PRODUCT_ID)
             return juce::Result::fail ("Cannot fetch firmware details for Unknown product");
@@ -68,10 +94,10 @@ namespace quorlax
         const auto base = firmwareServerBase();
         const auto address = base + catalogueFileName (productId);
 
-        if (base.isEmpty() || ! isServerAvailable (juce::URL (address)))
+        if (base.isEmpty() || ! isServerAvailable (juce::URL (address), stop))
             return juce::Result::fail ("The firmware server is currently unavailable.");
 
-        const auto xml = FirmwareCatalogueImpl::readCatalogueXml (address);
+        const auto xml = FirmwareCatalogueImpl::readCatalogueXml (address, stop);
         if (xml == nullptr)
             return juce::Result::fail ("Error connecting to server");
 
@@ -149,7 +175,7 @@ namespace quorlax
         {
             const auto family = upgradeFamily (productId);
             juce::ValueTree catalogue ("firmwares");
-            const auto fetched = fetchFirmwareCatalogue (family > 0 ? family : productId, catalogue);
+            const auto fetched = fetchFirmwareCatalogueInBackground (family > 0 ? family : productId, catalogue, {});
 
             if (! fetched.getErrorMessage().containsIgnoreCase ("unavailable") && catalogue.getNumChildren() > 0)
             {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "upgrader/FirmwareServer.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 // The maker's firmware catalogue: the server check, the catalogue fetch, version numbers of
 // catalogue texts and port names, the product families that share catalogue entries, and the
-// confirmation shown before the upgrade window opens. Message thread only.
+// confirmation shown before the upgrade window opens. The server check and the catalogue fetch
+// may run on any thread (runServerWork); the rest is message thread only.
 namespace quorlax
 {
     // The image that the Upgrade step programs through the flashing tool; empty at start-up.
@@ -15,14 +18,22 @@ namespace quorlax
     extern bool newerReleaseAvailable;
 
     // True when the server answers the address with a status from 200 to 304 (up to 3 tries).
-    bool isServerAvailable (const juce::URL& url);
+    // A cancel through stop ends it with false.
+    bool isServerAvailable (const juce::URL& url, ServerCancel* stop = nullptr);
 
     // "firmware-special.xml" for the products that have their own catalogue, else "firmware.xml".
     juce::String catalogueFileName (int productId);
 
     // Reads the catalogue for the product into catalogue, keeping only the product's entries in
     // their order. Fails with the texts the Select step shows.
-    juce::Result fetchFirmwareCatalogue (int productId, juce::ValueTree& catalogue);
+    juce::Result fetchFirmwareCatalogue (int productId, juce::ValueTree& catalogue, ServerCancel* stop = nullptr);
+
+    // The same off the message thread (runServerWork), while the loop keeps running; shouldStop
+    // answering true cancels it, and it then fails with fetchCancelledText.
+    juce::Result fetchFirmwareCatalogueInBackground (int productId, juce::ValueTree& catalogue,
+                                                     const std::function<bool()>& shouldStop);
+
+    extern const char* const fetchCancelledText;
 
     // The version in a text: the first ".", one character before it and three after it, read as a
     // decimal number ("1.234" gives 1.234, "10.01" gives 0.01, "fw_2.07.bin" gives 2.07); 0 when

@@ -67,9 +67,12 @@ namespace quorlax
             return juce::Result::fail ("the address is not an HTTPS server");
 
         if (! request.open (deadlineMs))
-            return juce::Result::fail (request.isCancelled() ? "the download was stopped" : "the server did not answer");
+            return juce::Result::fail (request.failureReason());
 
         const auto status = request.statusCode();
+        if (status == 0)
+            return juce::Result::fail (request.failureReason());
+
         if (status < 200 || status > 299)
             return juce::Result::fail ("the server answered with status " + juce::String (status));
 
@@ -80,8 +83,11 @@ namespace quorlax
 
             if (! request.readBody (out, sizes.maxBytes, deadlineMs))
             {
+                if (request.hasTimedOut())
+                    return juce::Result::fail ("the download took too long");
+
                 if (request.isCancelled())
-                    return juce::Result::fail ("the download was stopped or took too long");
+                    return juce::Result::fail ("the download was stopped");
 
                 return juce::Result::fail ("the image came incomplete or larger than the unit takes");
             }

@@ -57,6 +57,13 @@ namespace quorlax
         if (name.startsWithChar ('.') || name.startsWithChar ('-'))
             return "the server's file name " + quoted + " may not begin with \".\" or \"-\"";
 
+        // On Windows these name devices, whatever their case and extension.
+        const auto stem = name.upToFirstOccurrenceOf (".", false, false).toLowerCase();
+        const bool numberedDevice = stem.length() == 4 && (stem.startsWith ("com") || stem.startsWith ("lpt"))
+                                     && juce::CharacterFunctions::isDigit (stem.getLastCharacter());
+        if (numberedDevice || stem == "con" || stem == "prn" || stem == "aux" || stem == "nul")
+            return "the server's file name " + quoted + " names a device on Windows";
+
         if (name.length() > 200)
             return "the server's file name is too long";
 

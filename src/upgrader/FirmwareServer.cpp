@@ -1,5 +1,6 @@
 #include "upgrader/FirmwareServer.h"
 #include "shell/ProgramSettings.h"
+#include "unitlink/Wait.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -49,7 +50,7 @@ namespace quorlax
                           return;
 
                       lock.unlock();
-                      request.cancel();
+                      request.expire();
                   })
             {
             }
@@ -146,17 +147,82 @@ namespace quorlax
         return false;
     }
 
-    ServerRequest::ServerRequest (const juce::String& addressToUse, int connectTimeout, int redirects)
-        : address (addressToUse), connectTimeoutMs (connectTimeout), maxRedirects (redirects)
+    bool isAllowedRedirect (const juce::String& from, const juce::String& to)
     {
+        if (! isAllowedServerAddress (to))
+            return false;
+
+        return ! (from.startsWithIgnoreCase ("https:") && ! to.startsWithIgnoreCase ("https:"));
     }
 
-    ServerRequest::~ServerRequest() = default;
+    void ServerCancel::cancel()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        cancelled = true;
+        if (active != nullptr)
+            active->cancel();
+    }
+
+    bool ServerCancel::isCancelled() const
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return cancelled;
+    }
+
+    void ServerCancel::attach (ServerRequest& request)
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        active = &request;
+        if (cancelled)
+            request.cancel();
+    }
+
+    void ServerCancel::detach (ServerRequest& request)
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        if (active == &request)
+            active = nullptr;
+    }
+
+    void runOffMessageThread (const std::function<void (ServerCancel&)>& work, const std::function<bool()>& shouldStop)
+    {
+        ServerCancel cancel;
+        std::atomic<bool> done { false };
+
+        std::thread worker ([&work, &cancel, &done]
+        {
+            work (cancel);
+            done = true;
+        });
+
+        while (! done.load())
+        {
+            if (shouldStop != nullptr && ! cancel.isCancelled() && shouldStop())
+                cancel.cancel();
+
+            NsTaldo::waitMs (32.0f);
+        }
+
+        worker.join();
+    }
+
+    ServerRequest::ServerRequest (const juce::String& addressToUse, int connectTimeout, int redirects,
+                                  ServerCancel* stopperToUse)
+        : address (addressToUse), stopper (stopperToUse), connectTimeoutMs (connectTimeout), maxRedirects (redirects)
+    {
+        if (stopper != nullptr)
+            stopper->attach (*this);
+    }
+
+    ServerRequest::~ServerRequest()
+    {
+        if (stopper != nullptr)
+            stopper->detach (*this);
+    }
 
     bool ServerRequest::connectTo (const juce::String& target)
     {
-        if (! isAllowedServerAddress (target))
-            return false;
+        lastAddress = target;
 
         auto next = std::make_unique<juce::WebInputStream> (juce::URL (target), false);
         next->withConnectionTimeout (connectTimeoutMs).withNumRedirectsToFollow (0);
@@ -177,8 +243,9 @@ namespace quorlax
     {
         FirmwareServerImpl::Watchdog watchdog (*this, deadlineMs);
         auto target = address;
+        addressRefused = ! isAllowedServerAddress (target);
 
-        for (int hop = 0;; ++hop)
+        for (int hop = 0; ! addressRefused; ++hop)
         {
             status = 0;
             if (! connectTo (target))
@@ -191,8 +258,40 @@ namespace quorlax
             if (location.isEmpty() || hop >= maxRedirects)
                 return false;
 
-            target = FirmwareServerImpl::resolveLocation (target, location);
+            const auto next = FirmwareServerImpl::resolveLocation (target, location);
+            addressRefused = ! isAllowedRedirect (target, next);
+            target = next;
         }
+
+        return false;
+    }
+
+    bool ServerRequest::secureConnectionFailed() const
+    {
+        return status == 0 && ! cancelled.load() && lastAddress.startsWithIgnoreCase ("https:");
+    }
+
+    juce::String ServerRequest::failureReason() const
+    {
+        if (addressRefused)
+            return "the server sent the download to an address that is not allowed";
+
+        if (timedOut.load())
+            return "the server took too long to answer";
+
+        if (cancelled.load())
+            return "the download was stopped";
+
+        if (secureConnectionFailed())
+            return "the secure connection to the server could not be made";
+
+        return "the server did not answer";
+    }
+
+    void ServerRequest::expire()
+    {
+        timedOut = true;
+        cancel();
     }
 
     juce::int64 ServerRequest::declaredLength() const

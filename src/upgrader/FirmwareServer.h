@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 // Where the upgrader finds the maker's firmware server, which addresses it will talk to, and one
 // request to that server with every address it is sent to checked.
@@ -29,9 +31,40 @@ namespace quorlax
 
     ServerLimits& serverLimits();
 
+
     // The upgrader talks only to HTTPS servers, or to plain HTTP on this machine's loopback address
     // (127.0.0.1, ::1, localhost). Addresses with a user name, blanks or control characters are refused.
     bool isAllowedServerAddress (const juce::String& address);
+
+    // A redirect from one address to another: the target must be allowed, and an HTTPS address
+    // never leads to plain HTTP (not even on this machine).
+    bool isAllowedRedirect (const juce::String& from, const juce::String& to);
+
+    class ServerRequest;
+
+    // Stops the server requests made on its behalf: the one in progress at once, and every later
+    // one before it connects. cancel() may be called from any thread.
+    class ServerCancel final
+    {
+    public:
+        void cancel();
+        bool isCancelled() const;
+
+    private:
+        friend class ServerRequest;
+        void attach (ServerRequest& request);
+        void detach (ServerRequest& request);
+
+        mutable std::mutex mutex;
+        bool cancelled = false;
+        ServerRequest* active = nullptr;
+    };
+
+    // Runs work (server requests made through the ServerCancel it gets) on a thread of its own,
+    // while the message loop keeps running, so the window stays painted and answers keys. When
+    // shouldStop answers true the work's requests are cancelled; the wait then ends as soon as the
+    // work has returned. Message thread only.
+    void runOffMessageThread (const std::function<void (ServerCancel&)>& work, const std::function<bool()>& shouldStop);
 
     // One GET request to the firmware server. Redirects are followed here, not by the network
     // layer, so that every address on the way passes isAllowedServerAddress. cancel() may be called
@@ -39,7 +72,8 @@ namespace quorlax
     class ServerRequest final
     {
     public:
-        ServerRequest (const juce::String& address, int connectTimeoutMs, int maxRedirects);
+        ServerRequest (const juce::String& address, int connectTimeoutMs, int maxRedirects,
+                       ServerCancel* stopper = nullptr);
         ~ServerRequest();
 
         // Connects and reads the answer's header, giving up at the deadline (a
@@ -61,14 +95,31 @@ namespace quorlax
         void cancel();
         bool isCancelled() const noexcept { return cancelled.load(); }
 
+        // Cancelled because a deadline passed, not by a caller.
+        bool hasTimedOut() const noexcept { return timedOut.load(); }
+
+        // The last address connected to is HTTPS and no answer came: the secure connection could
+        // not be made (certificate refused, or no TLS on the other side).
+        bool secureConnectionFailed() const;
+
+        // Why open() or readBody() failed, or why a status-0 answer came, as the upgrader words it.
+        juce::String failureReason() const;
+
+        // Cancels because the deadline passed (the watchdog's thread).
+        void expire();
+
     private:
         bool connectTo (const juce::String& address);
 
         juce::String address;
+        ServerCancel* const stopper;
         const int connectTimeoutMs;
         const int maxRedirects;
         int status = 0;
+        juce::String lastAddress;
         std::atomic<bool> cancelled { false };
+        std::atomic<bool> timedOut { false };
+        bool addressRefused = false;
         juce::CriticalSection streamLock;
         std::unique_ptr<juce::WebInputStream> stream;
 

@@ -230,9 +230,19 @@ namespace quorlax
         if (! send (FirmwareLink::wakeMessage()) || ! sendFrame (frame.data(), (int) frame.size()))
             return juce::Result::fail (resetFailed);
 
-        for (int poll = 0; poll < resetPolls && ! isFlagSet (resetAck) && ! isFlagSet (refusalSeen); ++poll)
-            if (! wait (resetPollMs))
-                return juce::Result::fail (resetFailed);
+        // Each poll waits first and then looks at both flags: a refusal seen earlier in the
+        // transfer must not cut short the wait for the reset's own answer.
+        if (! isFlagSet (resetAck))
+        {
+            for (int poll = 0; poll < resetPolls; ++poll)
+            {
+                if (! wait (resetPollMs))
+                    return juce::Result::fail (resetFailed);
+
+                if (isFlagSet (resetAck) || isFlagSet (refusalSeen))
+                    break;
+            }
+        }
 
         const auto acknowledged = isFlagSet (resetAck);
         const auto refused = isFlagSet (refusalSeen);

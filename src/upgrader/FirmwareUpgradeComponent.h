@@ -151,6 +151,7 @@ namespace quorlax
         juce::String upgradeModePortName;
         bool downloadIsTemporary = false;
         juce::String downloadedFirmwarePath;
+        float loadedFirmwareVersion = 0.0f;   // version of the image loaded for a MIDI transfer; 0 unknown
         int previousProductId = 0;
         juce::ValueTree catalogue;
         std::unique_ptr<MidiInputHandler> midiHandler;

@@ -216,11 +216,11 @@ namespace quorlax
     {
         using namespace EnterStep;
 
-        const int first = askVersion (*this);
-        if (first == 0)
-            return 1;   // it answered version 0: already in upgrade mode
-        if (first < 0)
-            return 0;   // no answer: nothing tells that the unit is there
+        // No version above 0: the unit is in upgrade mode already. One that answers nothing may sit
+        // in its bootloader after a failed transfer; if it is not, the transfer finds no bootloader
+        // to connect to and ends before anything is erased.
+        if (askVersion (*this) <= 0)
+            return 1;
 
         enterUpgradeMode (output, productId);
 

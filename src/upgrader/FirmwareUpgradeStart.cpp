@@ -315,18 +315,14 @@ namespace quorlax
                 }
                 else
                 {
+                    // A unit that answers nothing may sit in its bootloader after a failed
+                    // transfer: it is taken as found with no known version, so that the
+                    // next steps can bring it back with a new image (the Enter step takes a
+                    // unit without a version to be in upgrade mode already).
                     const int r = reopenAfterReset (productId);
-                    if (r < 0)
-                    {
-                        // The unit did not answer: it cannot be upgraded from here.
-                        s.errorText = targetNotFoundMessage (productId);
-                    }
-                    else
-                    {
-                        currentFirmwareVersion = r > 0 ? unitVersion.load() : (float) r;
-                        s.found = true;
-                        continueWithProduct (foundProductId);
-                    }
+                    currentFirmwareVersion = r > 0 ? unitVersion.load() : (float) r;
+                    s.found = true;
+                    continueWithProduct (foundProductId);
                 }
             }
             else

@@ -126,7 +126,7 @@ namespace quorlax
                     return;
 
                 case Kind::versionUnconfirmed:
-                    prompts.showMessage (Prompts::Icon::InfoIcon, plainTitle,
+                    prompts.showMessage (Prompts::Icon::InfoIcon, plainTitle, outcome.message.isNotEmpty() ? outcome.message :
                                          "The new firmware was sent and the unit restarted, but it did not report "
                                          "its new version, so the upgrade could not be confirmed.\n\n"
                                          "Power off your unit and wait for 5 seconds, then turn it back on. "
@@ -222,13 +222,34 @@ namespace quorlax
         }
 
         // The end of a transfer that left the image in the unit: a unit not seen to restart must be
-        // restarted by hand; one that restarted but names no version cannot be confirmed.
-        Outcome judgeRestart (bool restartSeen, bool versionReported, float version)
+        // restarted by hand; one that restarted but names no version cannot be confirmed, nor can
+        // one whose image had no known version; one back with another version than the image's
+        // kept its old firmware.
+        Outcome judgeRestart (bool restartSeen, bool versionReported, float version, float imageVersion)
         {
             Outcome o;
 
             if (versionReported)
+            {
                 o.reportedVersion = version;
+
+                if (imageVersion <= 0.0f)
+                {
+                    o.kind = Outcome::Kind::versionUnconfirmed;
+                    o.message = "The new firmware was sent and the unit restarted with firmware version "
+                              + versionText (version) + ", but the file that was sent names no version, so the "
+                                "upgrade could not be confirmed.\n\nIf the unit does not work as expected, "
+                                "upgrade it again with a firmware file from the server.";
+                }
+                else if (versionThousandths (version) != versionThousandths (imageVersion))
+                {
+                    o.kind = Outcome::Kind::failed;
+                    o.message = "The unit restarted with firmware version " + versionText (version)
+                              + ", not with version " + versionText (imageVersion) + " that was sent: its firmware "
+                                "was not upgraded.\n\nPower off your unit and wait for 5 seconds, then turn it "
+                                "back on and upgrade it again.";
+                }
+            }
             else if (restartSeen)
                 o.kind = Outcome::Kind::versionUnconfirmed;
             else
@@ -273,7 +294,7 @@ namespace quorlax
             if (window.midiHandler != nullptr)
                 window.midiHandler->closePorts();
 
-            return judgeRestart (back, versionReported, version);
+            return judgeRestart (back, versionReported, version, window.loadedFirmwareVersion);
         }
 
         // Method 4: over the unit's own port; its port goes and comes back as it restarts, and it
@@ -306,7 +327,7 @@ namespace quorlax
                 versionReported = askNewVersion (window) == 1;
             }
 
-            return judgeRestart (gone && back, versionReported, window.unitVersion.load());
+            return judgeRestart (gone && back, versionReported, window.unitVersion.load(), window.loadedFirmwareVersion);
         }
     }
 

@@ -70,9 +70,15 @@ namespace quorlax
             return toolFileChooser (pending);
 
         auto& catalogue = window.catalogue();
-        catalogue = juce::ValueTree ("firmwares");
         const auto family = upgradeFamily (window.foundProductId());
-        const auto fetched = fetchFirmwareCatalogue (family > 0 ? family : window.foundProductId(), catalogue);
+        const auto fetched = fetchCatalogue (family > 0 ? family : window.foundProductId());
+
+        if (fetched.getErrorMessage() == fetchCancelledText)
+        {
+            window.setStep (4);
+            window.disableStartAndEnter();
+            return 0;
+        }
 
         if (fetched.failed() || catalogue.getNumChildren() == 0)
         {
@@ -205,8 +211,10 @@ namespace quorlax
             return midiFileChooser();
 
         auto& catalogue = window.catalogue();
-        catalogue = juce::ValueTree ("firmwares");
-        const auto fetched = fetchFirmwareCatalogue (window.foundProductId(), catalogue);
+        const auto fetched = fetchCatalogue (window.foundProductId());
+
+        if (fetched.getErrorMessage() == fetchCancelledText)
+            return midiEnd (true, false);
 
         if (fetched.failed() || catalogue.getNumChildren() == 0)
             return midiFileChooser();
@@ -252,7 +260,13 @@ namespace quorlax
             return midiFileChooser();
         }
 
-        window.loadFirmware (temporary.getFile());
+        // The version the unit must report after the upgrade: the entry's, else its file name's.
+        auto imageVersion = versionFromName (entry.getProperty ("version").toString());
+        if (imageVersion <= 0.0f)
+            imageVersion = versionFromName (juce::File::createFileWithoutCheckingPath (firmwareFileNameFromPath (
+                                                entry.getProperty ("fw").toString())).getFileNameWithoutExtension());
+
+        window.loadFirmware (temporary.getFile(), imageVersion);
         temporary.getFile().deleteFile();
         return midiEnd (false, false);
     }
@@ -267,7 +281,7 @@ namespace quorlax
 
         if (localFileMatches (file))
         {
-            window.loadFirmware (file);
+            window.loadFirmware (file, versionFromName (file.getFileNameWithoutExtension()));
             return midiEnd (false, false);
         }
 
@@ -335,6 +349,19 @@ namespace quorlax
             return juce::Result::fail ("Refused: \"" + name + "\" is not a firmware file of this product.");
 
         return juce::Result::ok();
+    }
+
+    juce::Result SelectFirmwareStep::fetchCatalogue (int productId)
+    {
+        // The server check and the catalogue read run off the message thread: the window keeps
+        // painting and Escape or closing it ends the wait.
+        window.setBusy (true);
+        window.showStatus ("Looking for firmware on the server...");
+        const auto fetched = fetchFirmwareCatalogueInBackground (productId, window.catalogue(),
+                                                                 [this] { return shouldStopDownload(); });
+        window.showStatus ({});
+        window.setBusy (false);
+        return fetched;
     }
 
     bool SelectFirmwareStep::shouldStopDownload() const

@@ -30,10 +30,11 @@ namespace quorlax
         virtual void disableStartAndEnter() = 0;
 
         // The MIDI handler, created when the window has none; its product code names the product
-        // whose file names are accepted; loadFirmware reads an image into its buffer.
+        // whose file names are accepted; loadFirmware reads an image into its buffer and keeps the
+        // image's version (0 when unknown) for the Upgrade step to compare with the unit's.
         virtual void ensureMidiHandler() = 0;
         virtual int productCode() const = 0;
-        virtual void loadFirmware (const juce::File& file) = 0;
+        virtual void loadFirmware (const juce::File& file, float imageVersion) = 0;
 
         // The Upgrade step, and the flashing tool's reset of a unit left in its bootloader.
         virtual int onUpgrade (int attempts) = 0;
@@ -84,6 +85,10 @@ namespace quorlax
         juce::File chooseLocalFile();
         bool localFileMatches (const juce::File& file) const;
         bool shouldStopDownload() const;
+
+        // Fetches the catalogue into the window's, off the message thread; fails with
+        // fetchCancelledText when the user stopped it.
+        juce::Result fetchCatalogue (int productId);
 
         SelectStepWindow& window;
         bool running = false;

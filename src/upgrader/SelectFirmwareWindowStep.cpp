@@ -38,7 +38,13 @@ namespace quorlax
 
             void ensureMidiHandler() override
             {
-                if (window.midiHandler == nullptr)
+                // File names are checked against the handler's product, which must be the one the
+                // latest Start found. On the flashing-tool path the handler holds no ports, so one
+                // made for an earlier unit of this window is simply replaced.
+                const bool madeForAnotherUnit = window.midiHandler != nullptr && quorlax::toolMethod
+                                                && window.midiHandler->getProductCode() != window.productId;
+
+                if (window.midiHandler == nullptr || madeForAnotherUnit)
                     window.midiHandler = std::make_unique<FirmwareUpgradeComponent::MidiInputHandler> (window, window.productId);
             }
 
@@ -47,8 +53,9 @@ namespace quorlax
                 return window.midiHandler != nullptr ? window.midiHandler->getProductCode() : window.productId;
             }
 
-            void loadFirmware (const juce::File& file) override
+            void loadFirmware (const juce::File& file, float imageVersion) override
             {
+                window.loadedFirmwareVersion = imageVersion;
                 ensureMidiHandler();
                 window.midiHandler->loadFirmware (file);
             }

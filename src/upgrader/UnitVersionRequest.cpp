@@ -15,12 +15,29 @@ namespace quorlax
             auto* handler = site.currentMidiHandler();
             return handler != nullptr && handler->hasBothPorts() && handler->sendNow (message);
         }
+
+        // Waits ms in slices of at most 100 ms, looking after each whether the user cancelled.
+        // True when a cancel came during this wait.
+        bool waitUntilCancelled (VersionRequestSite& site, int ms)
+        {
+            for (int left = ms; left > 0; left -= 100)
+            {
+                NsTaldo::waitMs ((float) juce::jmin (left, 100));
+                if (site.transferCancelled())
+                    return true;
+            }
+            return false;
+        }
     }
 
     int requestUnitVersion (VersionRequestSite& site, int tries, int pollMs, int totalMs, int fallback)
     {
         using UnitVersionRequestDetail::sendOnCurrentHandler;
         auto& version = site.reportedVersion();
+
+        // Escape or closing the window ends the polls at once: the unit counts as not answering.
+        // A cancel left from before the request does not.
+        const bool cancelledBefore = site.transferCancelled();
 
         for (;; --tries)
         {
@@ -51,7 +68,22 @@ namespace quorlax
                     NsTaldo::waitMs (2);
 
                     for (int poll = 0; poll < polls && version.load (std::memory_order_acquire) < 0.0f; ++poll)
-                        NsTaldo::waitMs ((float) pollMs);
+                    {
+                        if (cancelledBefore)
+                        {
+                            NsTaldo::waitMs ((float) pollMs);
+                            continue;
+                        }
+
+                        if (UnitVersionRequestDetail::waitUntilCancelled (site, pollMs))
+                        {
+                            if (version.load (std::memory_order_acquire) > 0.0f)
+                                return 1;
+
+                            version.store (-1.0f, std::memory_order_release);
+                            return -1;
+                        }
+                    }
                 }
             }
 

@@ -25,6 +25,7 @@ namespace quorlax
     // otherwise the reported version truncated to a whole number after the last try (0 when the unit
     // answered 0, it is in upgrade mode; -1 when it did not answer), which the window's
     // reportedVersion then holds too. tries of 0 or less: the window's version becomes fallback,
-    // which is returned.
+    // which is returned. A cancel (transferCancelled) that comes while it waits for an answer ends
+    // it at once with -1, as if the unit had not answered.
     int requestUnitVersion (VersionRequestSite& site, int tries, int pollMs, int totalMs, int fallback);
 }

@@ -36,15 +36,21 @@ TEST(Platform, OsIndexIsWindowsVersionOnWindowsAndPacedElsewhere)
     }
 }
 
-TEST(Platform, WindowsFoldersAreProgramData)
+TEST(Platform, WindowsFoldersAreProgramDataAndTheUsersOwn)
 {
     if (! runningOnWindows())
         GTEST_SKIP() << "C:\\ProgramData exists only on Windows; elsewhere the folders are JUCE's equivalent";
 
     EXPECT_TRUE(Platform::commonApplicationDataFolder().getFullPathName().equalsIgnoreCase ("C:\\ProgramData"))
         << Platform::commonApplicationDataFolder().getFullPathName();
-    EXPECT_EQ(Platform::workFolder().getFullPathName(), "c:\\ProgramData");
-    EXPECT_TRUE(Platform::workFolder().isDirectory());
+
+   #if JUCE_WINDOWS
+    // Firmware is kept where only this user can write, never in the shared ProgramData.
+    const auto localData = juce::File::getSpecialLocation (juce::File::windowsLocalAppData);
+    EXPECT_TRUE(Platform::workFolder().isAChildOf (localData)) << Platform::workFolder().getFullPathName();
+    EXPECT_FALSE(Platform::workFolder().isAChildOf (Platform::commonApplicationDataFolder()));
+    EXPECT_TRUE(Platform::createPrivateFolder (Platform::workFolder()).wasOk());
+   #endif
 }
 
 TEST(Platform, WindowsReportsWindows10OrLaterUnderTheTestMachine)
@@ -128,10 +134,11 @@ TEST(Platform, NewPrivateFileIsNeverOneAlreadyThere)
 
 TEST(Platform, WorkFolderIsThePlatformsOwn)
 {
-    if (runningOnWindows())
-        EXPECT_EQ (Platform::workFolder().getFullPathName(), "c:\\ProgramData");
-    else
-        EXPECT_TRUE (Platform::workFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+   #if JUCE_WINDOWS
+    EXPECT_TRUE (Platform::workFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::windowsLocalAppData)));
+   #else
+    EXPECT_TRUE (Platform::workFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+   #endif
 }
 
 TEST(Platform, ScreenSaverSwitchNeedsNoDesktop)

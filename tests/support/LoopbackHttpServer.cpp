@@ -161,12 +161,26 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
         std::lock_guard<std::mutex> lock (mutex);
         ++counts[path];
         const auto found = answers.find (path);
-        return found != answers.end() ? found->second
-                                      : text (404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html");
+        auto scripted = found != answers.end() ? found->second
+                                               : text (404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html");
+        if (scripted.laterStatus > 0 && counts[path] > 1)
+            scripted.status = scripted.laterStatus;
+        return scripted;
     }();
 
-    const auto body = answer.generatedBytes > 0 ? generatedBody (answer.generatedBytes) : answer.body;
-    const auto length = answer.declaredLength == -1 ? (juce::int64) body.getSize() : answer.declaredLength;
+    const auto body = answer.endless ? generatedBody (65536)
+                    : answer.generatedBytes > 0 ? generatedBody (answer.generatedBytes) : answer.body;
+    const auto length = answer.endless ? (juce::int64) -2
+                      : answer.declaredLength == -1 ? (juce::int64) body.getSize() : answer.declaredLength;
+
+    const auto countSent = [this, &path] (juce::int64 n)
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        sentBytes[path] += n;
+    };
+
+    for (int waited = 0; waited < answer.headerDelayMs && ! stopping; waited += 10)
+        juce::Thread::sleep (10);
 
     juce::String header;
     header << "HTTP/1.1 " << answer.status << " Scripted\r\n"
@@ -178,7 +192,12 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
         header << key << ": " << answer.headers[key] << "\r\n";
     header << "\r\n";
 
-    if (sendAll (*client, header.toRawUTF8(), header.getNumBytesAsUTF8()))
+    if (answer.endless && sendAll (*client, header.toRawUTF8(), header.getNumBytesAsUTF8()))
+    {
+        while (! stopping && sendAll (*client, body.getData(), body.getSize()))
+            countSent ((juce::int64) body.getSize());
+    }
+    else if (! answer.endless && sendAll (*client, header.toRawUTF8(), header.getNumBytesAsUTF8()))
     {
         auto toSend = answer.sendBytes >= 0 ? juce::jmin ((juce::int64) body.getSize(), answer.sendBytes)
                                             : (juce::int64) body.getSize();
@@ -194,6 +213,7 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
             if (! sendAll (*client, static_cast<const char*> (body.getData()) + position, (size_t) n))
                 break;
             position += n;
+            countSent (n);
         }
     }
 
@@ -202,4 +222,11 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
         openClients.erase (std::remove (openClients.begin(), openClients.end(), client.get()), openClients.end());
     }
     client->close();
+}
+
+juce::int64 LoopbackHttpServer::bodyBytesSent (const juce::String& path) const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    const auto found = sentBytes.find (path);
+    return found != sentBytes.end() ? found->second : 0;
 }

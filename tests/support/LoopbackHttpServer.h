@@ -26,6 +26,9 @@ public:
         juce::int64 sendBytes = -1;          // send only this many body bytes, then close; -1: all
         int chunkBytes = 0;                  // > 0: send the body in chunks of this size ...
         int chunkDelayMs = 0;                // ... with this pause before each
+        int headerDelayMs = 0;               // a pause before the answer's first byte
+        int laterStatus = 0;                 // > 0: the status of every request to the path after the first
+        bool endless = false;                // a body that never ends (no length), until the client goes
     };
 
     static Answer text (int status, const juce::String& body, const juce::String& contentType = "text/xml");
@@ -46,6 +49,9 @@ public:
     int requestCount (const juce::String& path) const;
     int totalRequests() const;
 
+    // Body bytes sent so far for a path, over all its requests.
+    juce::int64 bodyBytesSent (const juce::String& path) const;
+
     // The bytes a generated body of that size holds (a fixed pattern).
     static juce::MemoryBlock generatedBody (juce::int64 size);
 
@@ -62,6 +68,7 @@ private:
     mutable std::mutex mutex;
     std::map<juce::String, Answer> answers;
     std::map<juce::String, int> counts;
+    std::map<juce::String, juce::int64> sentBytes;
     std::vector<std::thread> connections;
     std::vector<juce::StreamingSocket*> openClients;
 

@@ -17,6 +17,9 @@
 #ifdef _WIN32
  #include <fcntl.h>
  #include <io.h>
+ #include <process.h>
+#else
+ #include <unistd.h>
 #endif
 
 namespace
@@ -33,6 +36,25 @@ namespace
         return ec ? fs::current_path() : self.parent_path();
     }
 
+    // How long a lingering process holds the tool's output: far beyond the driver's limit in tests.
+    constexpr auto lingerTime = std::chrono::seconds (20);
+
+    // Starts a process that inherits the tool's output and holds it open, as a tool's helper that
+    // outlives it would.
+    void startLingeringProcess (const char* self)
+    {
+       #ifdef _WIN32
+        _spawnl (_P_NOWAIT, self, self, "--linger", nullptr);
+       #else
+        (void) self;
+        if (fork() == 0)
+        {
+            std::this_thread::sleep_for (lingerTime);
+            _exit (0);
+        }
+       #endif
+    }
+
     void success (const std::string& command, const std::string& detail = {})
     {
         std::cout << "Inject command '" << command << "'\n";
@@ -42,7 +64,7 @@ namespace
                   << "Response status = 0 (0x0) Success.\n";
     }
 
-    int run (const fs::path& folder, const std::vector<std::string>& args)
+    int run (const char* self, const fs::path& folder, const std::vector<std::string>& args)
     {
         // -u [-t ms] -- command ...
         size_t i = 0;
@@ -69,7 +91,10 @@ namespace
 
         // A hanging tool: far longer than the driver's time-out in tests, and still bounded, so a
         // tool that could not be ended does not outlive its test for long.
-        if (State::names (state.hang, command))
+        if (State::names (state.linger, command))
+            startLingeringProcess (self);
+
+        if (State::names (state.hang, command) || State::names (state.linger, command))
         {
             std::this_thread::sleep_for (std::chrono::seconds (10));
             return 1;
@@ -167,6 +192,13 @@ int main (int argc, char** argv)
 {
     const auto folder = ownFolder (argv[0]);
     const std::vector<std::string> args (argv + 1, argv + argc);
+
+    if (args.size() == 1 && args[0] == "--linger")
+    {
+        std::this_thread::sleep_for (lingerTime);
+        return 0;
+    }
+
     FlashToolUnit::logCall (folder, args);
 
     std::error_code ec;
@@ -181,5 +213,5 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    return run (folder, args);
+    return run (argv[0], folder, args);
 }

@@ -7,8 +7,8 @@
 //
 // Files of the folder:
 //   unit.cfg   lines "key=value": present, bootloader, writeError, readDiffers, splitsWrites,
-//              readWritesNoFile (0 or 1), and hang, silent (a tool command such as "reset", or
-//              "*" for every command)
+//              readWritesNoFile (0 or 1), and hang, silent, linger (a tool command such as
+//              "reset", or "*" for every command)
 //   flash.bin  the flash memory from flashBase on; bytes past its end read as erased (FF)
 //   calls.log  one line per run of the tool: its arguments, escaped, separated by tabs
 //   output.txt when present, the tool prints exactly this instead of answering
@@ -44,6 +44,8 @@ namespace FlashToolUnit
         bool readWritesNoFile = false;
         std::string hang;
         std::string silent;
+        // Like hang, and first starts a process of its own that holds the tool's output open.
+        std::string linger;
 
         static State load (const fs::path& folder)
         {
@@ -69,6 +71,7 @@ namespace FlashToolUnit
                 else if (key == "readWritesNoFile") s.readWritesNoFile = on;
                 else if (key == "hang")        s.hang = value;
                 else if (key == "silent")      s.silent = value;
+                else if (key == "linger")      s.linger = value;
             }
 
             return s;
@@ -86,7 +89,8 @@ namespace FlashToolUnit
                     << "splitsWrites=" << (splitsWrites ? 1 : 0) << "\n"
                     << "readWritesNoFile=" << (readWritesNoFile ? 1 : 0) << "\n"
                     << "hang=" << hang << "\n"
-                    << "silent=" << silent << "\n";
+                    << "silent=" << silent << "\n"
+                    << "linger=" << linger << "\n";
             }
             fs::rename (tmp, folder / "unit.cfg");
         }

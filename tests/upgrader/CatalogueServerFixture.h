@@ -68,6 +68,10 @@ namespace UpgraderTest
         // A time limit for tests of the limits: the slow answers they serve take a minute or more.
         static constexpr int slowServerLimitMs = 2000;
 
+        // What the network layer and the sockets may take in beyond what a read asks for, per
+        // request (Wine's layer reads far ahead); a read without a size limit takes gigabytes.
+        static constexpr juce::int64 readAheadBytes = 256 << 20;
+
         PlexaTest::TempFolder temp;
         LoopbackHttpServer server;
         ScriptedPrompts prompts;

@@ -131,6 +131,14 @@ TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
     auto cut = LoopbackHttpServer::text (200, catalogueXml ({ entry (2057, "M", "2.07", "taldo_m_2.07.bin") }));
     cut.sendBytes = 40;
 
+    // The server check finds the server well; the catalogue's own request then gets an error
+    // status whose page is a whole catalogue.
+    auto notOk = LoopbackHttpServer::text (200, catalogueXml ({ entry (2057, "M", "2.07", "taldo_m_2.07.bin") }));
+    notOk.laterStatus = 500;
+
+    auto endless = LoopbackHttpServer::text (200, {});
+    endless.endless = true;
+
     const struct { const char* why; int productId; std::optional<LoopbackHttpServer::Answer> answer; const char* message; int requests; }
     cases[] = {
         { "unknown product", 2000, std::nullopt, "Cannot fetch firmware details for Unknown product", 0 },
@@ -142,6 +150,8 @@ TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
         { "cut short", 2057, cut, "Error connecting to server", 2 },
         { "very large", 2057, huge, "Error connecting to server", 2 },
         { "very slow", 2057, slow, "Error connecting to server", 2 },
+        { "catalogue answered with status 500", 2057, notOk, "Error connecting to server", 2 },
+        { "endless", 2057, endless, "Error connecting to server", 2 },
         { "only other products", 2057, LoopbackHttpServer::text (200, catalogueXml ({ entry (2058, "X", "1.0", "taldo_x_1.0.bin") })),
           "No firmware matches in the server, please try again manually!", 2 },
         { "empty catalogue", 2057, LoopbackHttpServer::text (200, catalogueXml ({})), "No firmware matches in the server, please try again manually!", 2 },
@@ -162,6 +172,8 @@ TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
         EXPECT_TRUE (result.failed());
         EXPECT_EQ (result.getErrorMessage(), c.message);
         EXPECT_EQ (own.totalRequests(), c.requests);
+        // Reading stops at the catalogue's limit; the sockets' buffers come on top.
+        EXPECT_LT (own.bodyBytesSent ("/firmware.xml"), 2 * (quorlax::serverLimits().catalogueMaxBytes + readAheadBytes));
     }
 }
 

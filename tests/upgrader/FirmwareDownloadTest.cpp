@@ -9,6 +9,15 @@ namespace
 {
     constexpr NsTaldo::FirmwareSizeRange toolSizes { 512, 1048576 };
 
+    // The Windows build's tests run under Wine, whose network layer follows redirects itself,
+    // hangs on a TLS handshake with a plain server and lets image-sized error answers through.
+    // The cases that need the network layer to report what the server sent are left to the
+    // other platforms there (the driver's own checks are the same code on both).
+    bool underWindowsNetworkLayer()
+    {
+        return (Platform::operatingSystemType() & juce::SystemStats::Windows) != 0;
+    }
+
     class FirmwareDownloadTest : public CatalogueServerFixture
     {
     protected:
@@ -56,6 +65,14 @@ TEST_F (FirmwareDownloadTest, HostileAnswersLeaveNothingBehind)
 
     auto tooSmall = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (100));
 
+    // Error answers whose pages are as large as an image: only their status refuses them.
+    const auto imageSizedError = [] (int status)
+    {
+        auto answer = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+        answer.status = status;
+        return answer;
+    };
+
     const struct { const char* why; std::optional<LoopbackHttpServer::Answer> answer; int requests; } cases[] = {
         { "404 page", std::nullopt, 1 },
         { "500 page", LoopbackHttpServer::text (500, "<html>Internal error</html>", "text/html"), 1 },
@@ -66,6 +83,9 @@ TEST_F (FirmwareDownloadTest, HostileAnswersLeaveNothingBehind)
         { "very slow body", slow, 1 },
         { "empty body", empty, 1 },
         { "smaller than any image", tooSmall, 1 },
+        { "image-sized 404", imageSizedError (404), 1 },
+        { "image-sized 403", imageSizedError (403), 1 },
+        { "image-sized 500", imageSizedError (500), 1 },
         { "redirect to plain HTTP elsewhere", LoopbackHttpServer::redirect (302, "http://192.0.2.1/taldo_m_2.07.bin"), 1 },
         { "redirect with credentials", LoopbackHttpServer::redirect (302, "http://127.0.0.1@192.0.2.1/x.bin"), 1 },
         { "redirect loop", LoopbackHttpServer::redirect (307, "/taldo_m_2.07.bin"), 6 },
@@ -74,6 +94,9 @@ TEST_F (FirmwareDownloadTest, HostileAnswersLeaveNothingBehind)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.why);
+        if (underWindowsNetworkLayer() && juce::String (c.why).startsWith ("image-sized"))
+            continue;
+
         LoopbackHttpServer own;
         if (c.answer)
             own.serve ("/taldo_m_2.07.bin", *c.answer);
@@ -98,6 +121,96 @@ TEST_F (FirmwareDownloadTest, RedirectWithinTheServerIsFollowed)
     const auto target = workFolder().getChildFile ("taldo_m_2.07.bin");
     ASSERT_TRUE (fetch ("taldo_m_2.07.bin", target).wasOk());
     EXPECT_EQ (target.getSize(), 4096);
+}
+
+TEST_F (FirmwareDownloadTest, RedirectsLeadOnlyWhereTheFirstAddressCould)
+{
+    const struct { const char* from; const char* to; bool allowed; } hops[] = {
+        { "https://fw.example.com/a.bin", "https://cdn.example.com/a.bin", true },
+        { "https://fw.example.com/a.bin", "http://fw.example.com/a.bin", false },
+        { "https://fw.example.com/a.bin", "http://127.0.0.1:8080/a.bin", false },
+        { "HTTPS://fw.example.com/a.bin", "http://localhost/a.bin", false },
+        { "https://fw.example.com/a.bin", "http://[::1]/a.bin", false },
+        { "http://127.0.0.1:8080/a.bin", "http://localhost:8080/b.bin", true },
+        { "http://127.0.0.1:8080/a.bin", "https://fw.example.com/a.bin", true },
+        { "http://127.0.0.1:8080/a.bin", "http://2130706433:8080/a.bin", false },
+        { "http://127.0.0.1:8080/a.bin", "ftp://127.0.0.1/a.bin", false },
+    };
+
+    for (const auto& hop : hops)
+    {
+        SCOPED_TRACE (juce::String (hop.from) + " -> " + hop.to);
+        EXPECT_EQ (quorlax::isAllowedRedirect (hop.from, hop.to), hop.allowed);
+    }
+
+    if (underWindowsNetworkLayer())
+        GTEST_SKIP() << "the network layer under Wine follows redirects itself";
+
+    // The image waits on this machine behind an address written another way: following the
+    // redirect would fetch it.
+    server.serve ("/real/taldo_m_2.07.bin", LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096)));
+    const auto port = juce::String (server.port());
+
+    for (const auto* location : { "http://2130706433:PORT/real/taldo_m_2.07.bin",
+                                  "http://0x7f000001:PORT/real/taldo_m_2.07.bin",
+                                  "http://127.1:PORT/real/taldo_m_2.07.bin" })
+    {
+        const auto address = juce::String (location).replace ("PORT", port);
+        SCOPED_TRACE (address);
+        server.serve ("/taldo_m_2.07.bin", LoopbackHttpServer::redirect (302, address));
+
+        const auto result = fetch ("taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"));
+        EXPECT_EQ (result.getErrorMessage(), "the server sent the download to an address that is not allowed");
+        EXPECT_EQ (server.requestCount ("/real/taldo_m_2.07.bin"), 0);
+        EXPECT_TRUE (filesIn (workFolder()).isEmpty());
+    }
+}
+
+TEST_F (FirmwareDownloadTest, FailureReasonsSayWhatHappened)
+{
+    if (underWindowsNetworkLayer())
+        GTEST_SKIP() << "the network layer under Wine hangs on a TLS handshake with a plain server";
+
+    auto late = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+    late.headerDelayMs = 120000;
+    server.serve ("/late/taldo_m_2.07.bin", late);
+    server.serve ("/gone/taldo_m_2.07.bin", LoopbackHttpServer::text (404, "no such file"));
+
+    auto& limits = quorlax::serverLimits();
+    const auto secure = "https://127.0.0.1:" + juce::String (server.port()) + "/taldo_m_2.07.bin";
+
+    // The connection time-out also bounds the network layer's wait for a TLS answer, and the
+    // wait for the late answer stays below it.
+    const struct { juce::String address; int connectMs; int limitMs; const char* reason; } cases[] = {
+        // A server that speaks no TLS stands for one whose certificate is refused: no secure connection.
+        { secure, 1000, 30000, "the secure connection to the server could not be made" },
+        { server.base() + "late/taldo_m_2.07.bin", 10000, slowServerLimitMs, "the server took too long to answer" },
+        { server.base() + "gone/taldo_m_2.07.bin", 5000, 30000, "the server answered with status 404" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.address);
+        limits.connectTimeoutMs = c.connectMs;
+        limits.downloadTimeLimitMs = c.limitMs;
+        const auto result = quorlax::downloadFirmwareFile (c.address, workFolder().getChildFile ("taldo_m_2.07.bin"),
+                                                           toolSizes, {});
+        EXPECT_EQ (result.getErrorMessage(), c.reason);
+        EXPECT_TRUE (filesIn (workFolder()).isEmpty());
+    }
+}
+
+TEST_F (FirmwareDownloadTest, AnEndlessBodyIsCutOffAtTheLargestImage)
+{
+    auto endless = LoopbackHttpServer::bytes ({});
+    endless.endless = true;
+    server.serve ("/taldo_m_2.07.bin", endless);
+
+    const auto result = fetch ("taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"));
+
+    EXPECT_EQ (result.getErrorMessage(), "the image came incomplete or larger than the unit takes");
+    EXPECT_TRUE (filesIn (workFolder()).isEmpty());
+    EXPECT_LT (server.bodyBytesSent ("/taldo_m_2.07.bin"), toolSizes.maxBytes + readAheadBytes);
 }
 
 TEST_F (FirmwareDownloadTest, StopEndsASlowDownloadAtOnce)

@@ -51,6 +51,18 @@ TEST (FirmwareNameChecks, ServerFileNamesStayPlainChildrenOfTheFolder)
         { "%2e%2e%2fevil.bin", "%2e%2e%2fevil.bin", false },
         { "taldo/", "", false },
         { "", "", false },
+        { "con", "con", false },
+        { "x/nul.bin", "nul.bin", false },
+        { "AUX", "AUX", false },
+        { "Prn.txt.bin", "Prn.txt.bin", false },
+        { "com1", "com1", false },
+        { "COM9.bin", "COM9.bin", false },
+        { "lpt1.bin", "lpt1.bin", false },
+        { "LpT0", "LpT0", false },
+        { "console.bin", "console.bin", true },
+        { "com10.bin", "com10.bin", true },
+        { "nulls.bin", "nulls.bin", true },
+        { "taldo.con", "taldo.con", true },
     };
 
     for (const auto& c : cases)

@@ -258,15 +258,23 @@ TEST_F (FlashToolDriver, OutputKeepsAllButOneFinalLineFeed)
 
 TEST_F (FlashToolDriver, HangingToolIsEndedAndGradesMinusOne)
 {
-    tool.update ([] (auto& s) { s.hang = "get-property"; });
-    quorlax::setFlashToolTimeoutMs (300);
+    // A tool that hangs by itself, and one that first starts a process holding its output open
+    // for far longer than the limit: the limit holds for both.
+    for (const bool withLingeringProcess : { false, true })
+    {
+        SCOPED_TRACE (withLingeringProcess ? "with a lingering process" : "alone");
+        tool.update ([withLingeringProcess] (auto& s) { (withLingeringProcess ? s.linger : s.hang) = "get-property"; });
+        quorlax::setFlashToolTimeoutMs (300);
 
-    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 8000.0);
 
-    // The tool was ended: the next command runs normally.
-    quorlax::setFlashToolTimeoutMs (0);
-    tool.update ([] (auto& s) { s.hang.clear(); });
-    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
+        // The tool was ended: the next command runs normally.
+        quorlax::setFlashToolTimeoutMs (0);
+        tool.update ([] (auto& s) { s.hang.clear(); s.linger.clear(); });
+        EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
+    }
 }
 
 TEST_F (FlashToolDriver, ShellCharactersReachTheToolAsOnePlainArgument)

@@ -26,6 +26,7 @@ namespace
         std::vector<int> steps;
         juce::StringArray statuses;
         std::vector<juce::MemoryBlock> loaded;
+        std::vector<float> loadedVersions;
         int upgrades = 0, resets = 0, busyOn = 0, busyOff = 0, handlersMade = 0;
         bool readyWhenUpgradeRan = false;
         juce::String firmwarePathWhenUpgradeRan;
@@ -53,8 +54,9 @@ namespace
         void ensureMidiHandler() override { ++handlersMade; }
         int productCode() const override { return code; }
 
-        void loadFirmware (const juce::File& file) override
+        void loadFirmware (const juce::File& file, float imageVersion) override
         {
+            loadedVersions.push_back (imageVersion);
             juce::MemoryBlock data;
             file.loadFileAsData (data);
             loaded.push_back (data);
@@ -150,7 +152,8 @@ TEST_F (SelectFirmwareStepTest, ToolBranchDownloadsTheChosenReleaseIntoTheWorkFo
     EXPECT_EQ (run(), 1);
 
     EXPECT_EQ (offered, juce::StringArray ("Taldo-M V2.07", "Taldo-M V2.06"));
-    EXPECT_EQ (window.statuses, juce::StringArray ("Taldo-M 2.07 firmware is being downloaded here..."));
+    EXPECT_EQ (window.statuses, juce::StringArray ("Looking for firmware on the server...", "",
+                                                   "Taldo-M 2.07 firmware is being downloaded here..."));
     const auto saved = workFolder().getChildFile ("taldo_m_2.07.bin");
     juce::MemoryBlock data;
     ASSERT_TRUE (saved.loadFileAsData (data));
@@ -160,7 +163,7 @@ TEST_F (SelectFirmwareStepTest, ToolBranchDownloadsTheChosenReleaseIntoTheWorkFo
     EXPECT_TRUE (window.temporaryDownload);
     EXPECT_TRUE (window.ready);
     EXPECT_EQ (window.steps, (std::vector<int> { 4, 4, 5, 6 }));
-    EXPECT_EQ (window.busyOn, 1);
+    EXPECT_EQ (window.busyOn, 2);
     EXPECT_EQ (window.upgrades, 0);
     EXPECT_EQ (prompts.messages(), juce::StringArray ("OK"));
     EXPECT_EQ (server.totalRequests(), 3);

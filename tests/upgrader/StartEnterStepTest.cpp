@@ -502,17 +502,25 @@ namespace StartEnterTest
         EXPECT_TRUE (boxes().isEmpty());
     }
 
-    TEST_F (StartEnter, MethodFourUnitThatNeverAnswersIsNotTaken)
+    TEST_F (StartEnter, MethodFourUnitThatNeverAnswersIsTakenAsInUpgradeMode)
     {
+        // A unit left in its bootloader by a failed transfer may answer nothing: it is taken with no
+        // known version, and Enter sends it no upgrade-mode command.
         UpgradableUnit unit (ports, clock, "Feron A1", feronA1, 4);
         unit.bootloader().answersVersionRequests = false;
         auto& w = open (feronA1);
+        quorlax::autoMode = false;
 
         chooseDevice();
-        EXPECT_EQ (w.onStart (2), 0);
-        EXPECT_EQ (boxes(), juce::StringArray ({ "The target device of \"Feron A1\" is not found!" }));
-        EXPECT_EQ (w.getCurrentStep(), 1);
+        EXPECT_EQ (w.onStart (2), 1);
+        EXPECT_TRUE (boxes().isEmpty());
+        EXPECT_EQ (w.getCurrentStep(), 2);
+        EXPECT_FLOAT_EQ (w.currentFirmwareVersion, -1.0f);
+
+        EXPECT_EQ (w.onEnter (2), 1);
+        EXPECT_EQ (w.getCurrentStep(), 3);
         EXPECT_EQ (unit.bootloader().upgradeCommands(), 0);
+        EXPECT_TRUE (boxes().isEmpty());
     }
 
     TEST_F (StartEnter, UnsupportedProcessorEndsTheChecksBeforeAnyStepIsChained)

@@ -186,6 +186,23 @@ TEST (UpgraderMidiTransfer, ScriptedFaultsOfTheUnitGiveTheFailureTexts)
     }
 }
 
+TEST (UpgraderMidiTransfer, AStrayRefusalBeforeTheResetDoesNotHideTheResetAcknowledgement)
+{
+    // The unit sends a refusal while the blocks go out (after the last clearing of the flags),
+    // then acknowledges the reset within the first millisecond: the reset succeeded.
+    TransferRig rig;
+    rig.window.onProgress = [&rig] (double value)
+    {
+        if (value < 1.0 && rig.window.midiHandler != nullptr)
+            rig.window.midiHandler->handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x9F, 0x7F, 0x7F));
+    };
+
+    const auto image = patternImage (3 * 512);
+    EXPECT_TRUE (rig.transfer (image).wasOk());
+    rig.expectImageArrived (image);
+    EXPECT_EQ (rig.frameCount (0x02), 1);
+}
+
 TEST (UpgraderMidiTransfer, WaitsForTheAcknowledgementsAsLongAsTheLinkAllows)
 {
     // Silence at connect: 149 polls, and the erase is never sent.

@@ -95,6 +95,22 @@ TEST_F (UpgraderMidiVersion, SilentUnitIsAskedOncePerTryAndGivesMinusOne)
     EXPECT_EQ (clock.slices(), expected);
 }
 
+TEST_F (UpgraderMidiVersion, ACancelWhileWaitingEndsTheRequestAtOnce)
+{
+    unit.bootloader().answersVersionRequests = false;
+    ASSERT_TRUE (window.openUnitPorts ({}, kestra49));
+    clock.clearSlices();
+    const auto hook = clock.addAdvanceHook ([this] (juce::int64) { window.cancelRequested = true; });
+
+    EXPECT_EQ (requestUnitVersion (window, 2, 500, 1500, -1), -1);
+    clock.removeAdvanceHook (hook);
+
+    EXPECT_EQ (window.unitVersion.load(), -1.0f);
+    EXPECT_EQ (unit.bootloader().versionRequests(), 1);
+    // The wake, 1 ms, the request, 2 ms, and one slice of the first poll.
+    EXPECT_EQ (clock.slices(), (std::vector<int> { 1, 2, 100 }));
+}
+
 TEST_F (UpgraderMidiVersion, NoTriesOrNoUnitLeaveTheFallback)
 {
     EXPECT_EQ (requestUnitVersion (window, 0, 500, 1500, 5), 5);

@@ -153,6 +153,10 @@ namespace WholeUpgradeTest
                                         "version, so the upgrade could not be confirmed.\n\nPower off your unit and wait "
                                         "for 5 seconds, then turn it back on. If it does not start normally, upgrade it again.");
 
+    const juce::String keptOldFirmwareText ("The unit restarted with firmware version 1.234, not with version 2.01 that "
+                                            "was sent: its firmware was not upgraded.\n\nPower off your unit and wait "
+                                            "for 5 seconds, then turn it back on and upgrade it again.");
+
     INSTANTIATE_TEST_SUITE_P (UpgraderMidiReturns, UpgraderMidiUnitReturn, ::testing::Values (
         Return { "MethodTwoNeverComesBack", 2,
                  [] (SimulatedBootloader& b) { b.script (0x02, SimulatedBootloader::Answer::dropOff); },
@@ -172,6 +176,12 @@ namespace WholeUpgradeTest
         Return { "MethodFourStaysInUpgradeMode", 4,
                  [] (SimulatedBootloader& b) { b.staysInUpgradeModeAfterReset = true; },
                  "Firmware Upgrade", unconfirmedText, true },
+        Return { "MethodTwoKeepsItsOldFirmware", 2,
+                 [] (SimulatedBootloader& b) { b.versionAfterRestart = { 1, 2, 3, 4 }; },
+                 failed, keptOldFirmwareText, true },
+        Return { "MethodFourKeepsItsOldFirmware", 4,
+                 [] (SimulatedBootloader& b) { b.versionAfterRestart = { 1, 2, 3, 4 }; },
+                 failed, keptOldFirmwareText, true },
         Return { "MethodTwoDropsOffMidImage", 2,
                  [] (SimulatedBootloader& b) { b.script (0x01, SimulatedBootloader::Answer::dropOff, 3); },
                  failed, "Could not write new firmware", false },
@@ -179,6 +189,62 @@ namespace WholeUpgradeTest
                  [] (SimulatedBootloader& b) { b.script (0x01, SimulatedBootloader::Answer::dropOff, 3); },
                  failed, "Could not write new firmware", false }),
         [] (const ::testing::TestParamInfo<Return>& info) { return std::string (info.param.name); });
+
+    TEST_F (UpgraderMidiWholeUpgrade, AUnitLeftInItsBootloaderByAFailedTransferIsUpgradedByTheNextStart)
+    {
+        auto& u = plug ("Feron A1", feronA1, 4);
+        open (feronA1);
+        chooseDevice();
+        chooseDevice();
+        chooseVersion();
+        u.bootloader().script (0x01, SimulatedBootloader::Answer::refuse, 3);
+
+        click (0);
+
+        ASSERT_FALSE (outcomeBoxes().empty());
+        ASSERT_EQ (outcomeBoxes().back().text, "Could not write new firmware");
+        ASSERT_TRUE (u.bootloader().inUpgradeMode()) << "the unit waits in its bootloader";
+
+        // In its bootloader the unit answers no version request; its new firmware does.
+        u.bootloader().clearScript();
+        u.bootloader().answersVersionRequests = false;
+        at ([this] { return installing(); }, [&u] { u.bootloader().answersVersionRequests = true; });
+        prompts.clear();
+        chooseDevice();
+        chooseDevice();
+        chooseVersion();
+
+        click (0);
+
+        EXPECT_TRUE (holdsImage (u.bootloader(), toBytes (image)));
+        EXPECT_FALSE (u.bootloader().inUpgradeMode());
+        ASSERT_EQ (outcomeBoxes().size(), 1u);
+        EXPECT_EQ (outcomeBoxes()[0].title, succeeded);
+        EXPECT_EQ (outcomeBoxes()[0].text, upgradedText + "\n\nThe unit now reports firmware version 2.01.");
+    }
+
+    TEST_F (UpgraderMidiWholeUpgrade, ALocalFileWithoutAVersionCannotBeConfirmed)
+    {
+        auto& u = plug ("Feron A1", feronA1, 4);
+        auto& w = open (feronA1);
+        w.online = false;
+        const auto file = temp.file ("feron_a1.bin");
+        ASSERT_TRUE (file.replaceWithData (image.getData(), image.getSize()));
+        chooseDevice();
+        chooseDevice();
+        prompts.answerFile (file);
+
+        click (0);
+
+        EXPECT_TRUE (holdsImage (u.bootloader(), toBytes (image)));
+        ASSERT_EQ (outcomeBoxes().size(), 1u);
+        EXPECT_EQ (outcomeBoxes()[0].title, "Firmware Upgrade");
+        EXPECT_EQ (outcomeBoxes()[0].text, "The new firmware was sent and the unit restarted with firmware version 2.01, "
+                                           "but the file that was sent names no version, so the upgrade could not be "
+                                           "confirmed.\n\nIf the unit does not work as expected, upgrade it again with "
+                                           "a firmware file from the server.");
+        EXPECT_FALSE (reportedAsUpgraded());
+    }
 
     //==============================================================================
     TEST_F (UpgraderMidiWholeUpgrade, EscapeWhileConnectingCancelsWithNothingWritten)

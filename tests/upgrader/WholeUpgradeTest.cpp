@@ -149,6 +149,55 @@ namespace WholeUpgradeTest
         EXPECT_EQ (w.onUpgrade (2), 0);
     }
 
+    TEST_F (ToolUpgrade, LocalFileNamesAreCheckedAgainstTheUnitTheLatestStartFound)
+    {
+        auto& w = open (2058);
+        quorlax::autoMode = false;
+        w.online = false;
+        const auto extenderFile = temp.file ("taldo_x_1.05.bin");
+        ASSERT_TRUE (extenderFile.replaceWithData (image.getData(), image.getSize()));
+
+        // Each unit as Start leaves it: first a Taldo-X1, then, in the same window, a Taldo-M.
+        const struct { int product; bool accepted; } units[] = { { 2058, true }, { taldoM, false } };
+
+        for (const auto& unit : units)
+        {
+            SCOPED_TRACE (unit.product);
+            w.productId = w.foundProductId = unit.product;
+            prompts.clear();
+            prompts.answerFile (extenderFile);
+
+            w.onSelectFirmware (2);
+
+            EXPECT_EQ (quorlax::firmwareReady, unit.accepted);
+            EXPECT_EQ (! boxes().empty() && boxes().back().text == "Not the matching firmware!", ! unit.accepted);
+        }
+    }
+
+    TEST_F (ToolUpgrade, EscapeEndsTheWaitForASlowServerAtOnce)
+    {
+        // The server takes far longer to answer than the test waits: only a step whose window keeps
+        // running sees the Escape while it waits.
+        auto late = LoopbackHttpServer::text (200, UpgraderTest::catalogueXml ({ UpgraderTest::entry (taldoM, "Taldo-M", "2.07", "taldo_m_2.07.bin") }));
+        late.headerDelayMs = 120000;
+        server.serve ("/firmware.xml", late);
+        quorlax::serverLimits().connectTimeoutMs = 1000;
+
+        auto& w = open (taldoM);
+        quorlax::autoMode = false;
+        w.productId = w.foundProductId = taldoM;
+        at ([this] { return titleSeen ("Looking for firmware on the server..."); }, [this] { pressEscape(); });
+
+        EXPECT_EQ (w.onSelectFirmware (2), 0);
+
+        EXPECT_TRUE (quorlax::cancelRequested);
+        EXPECT_TRUE (prompts.asked().empty()) << "no file chooser or box follows a cancel";
+        EXPECT_FALSE (quorlax::firmwareReady);
+        EXPECT_LE (server.requestCount ("/firmware.xml"), 1) << "no further tries after the cancel";
+        EXPECT_FALSE (quorlax::stepBusy);
+        EXPECT_EQ (dialog->getName(), "Firmware Upgrade");
+    }
+
     //==============================================================================
     // Faults met once the Upgrade step has begun: each ends with its own message, the unit never
     // holds the image as if upgraded, and nothing says it was.
