@@ -7,25 +7,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
-floor() {
-    case "$1" in
-        shell) echo 0 ;; document) echo 1 ;; unitlink) echo 2 ;; editor | upgrader) echo 3 ;;
-        *) echo 0 ;;   # a system or library header
-    esac
-}
-
-wrong=0
-while IFS=: read -r file line text; do
-    from="${file%%/*}"
-    to="$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^/"]+)\/.*/\1/' <<<"$text")"
-    if [ "$(floor "$to")" -gt "$(floor "$from")" ] || { [ "$from" = upgrader ] && [ "$to" = editor ]; }; then
-        echo "src/$file:$line: $from includes $to: ${text#"${text%%[![:space:]]*}"}"
-        wrong=1
-    fi
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' --include='*.h' --include='*.cpp' .  | sed 's#^\./##')
-
-if [ "$wrong" -ne 0 ]; then
-    echo "Includes that run against the floors (shell <- document <- unitlink <- editor, upgrader)." >&2
-    exit 1
-fi
-echo "Every include in src/ runs to its own floor or below."
+grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' --include='*.h' --include='*.cpp' . |
+awk '
+    BEGIN { floor["shell"] = 0; floor["document"] = 1; floor["unitlink"] = 2; floor["editor"] = 3; floor["upgrader"] = 3 }
+    {
+        file = $0; sub(/^\.\//, "", file); sub(/:.*/, "", file)
+        from = file; sub(/\/.*/, "", from)
+        to = $0; sub(/^[^"]*"/, "", to); sub(/\/.*/, "", to)
+        if (!(from in floor) || !(to in floor)) next
+        if (floor[to] > floor[from] || (from == "upgrader" && to == "editor")) {
+            line = $0; sub(/^\.\//, "", line)
+            print "src/" line "   (" from " includes " to ")"
+            wrong = 1
+        }
+    }
+    END {
+        if (wrong) { print "Includes that run against the floors (shell <- document <- unitlink <- editor, upgrader)." > "/dev/stderr"; exit 1 }
+        print "Every include in src/ runs to its own floor or below."
+    }'
