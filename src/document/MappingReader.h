@@ -11,7 +11,7 @@ namespace NsTaldo::MappingReader
     // 1.3 million attributes).
     inline constexpr juce::int64 maxTextBytes = 64 * 1024 * 1024;
     inline constexpr size_t maxElements = 400'000;
-    inline constexpr size_t maxAttributes = 2'000'000;
+    inline constexpr size_t maxAttributes = 1'800'000;
 
     // A control carries fewer than 20 attributes and a document about 30 distinct element and
     // attribute names. These bounds leave room for other versions' extra ones while keeping each
