@@ -7,7 +7,7 @@
 // The maker's firmware catalogue: the server check, the catalogue fetch, version numbers of
 // catalogue texts and port names, the product families that share catalogue entries, and the
 // confirmation shown before the upgrade window opens. The server check and the catalogue fetch
-// may run on any thread (runServerWork); the rest is message thread only.
+// may run on any thread (runOffMessageThread); the rest is message thread only.
 namespace quorlax
 {
     // The image that the Upgrade step programs through the flashing tool; empty at start-up.
@@ -28,7 +28,7 @@ namespace quorlax
     // their order. Fails with the texts the Select step shows.
     juce::Result fetchFirmwareCatalogue (int productId, juce::ValueTree& catalogue, ServerCancel* stop = nullptr);
 
-    // The same off the message thread (runServerWork), while the loop keeps running; shouldStop
+    // The same off the message thread (runOffMessageThread), while the loop keeps running; shouldStop
     // answering true cancels it, and it then fails with fetchCancelledText.
     juce::Result fetchFirmwareCatalogueInBackground (int productId, juce::ValueTree& catalogue,
                                                      const std::function<bool()>& shouldStop);

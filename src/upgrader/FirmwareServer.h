@@ -31,7 +31,6 @@ namespace quorlax
 
     ServerLimits& serverLimits();
 
-
     // The upgrader talks only to HTTPS servers, or to plain HTTP on this machine's loopback address
     // (127.0.0.1, ::1, localhost). Addresses with a user name, blanks or control characters are refused.
     bool isAllowedServerAddress (const juce::String& address);

@@ -123,13 +123,27 @@ namespace
     using State = VirtualMidiPorts::State;
     using Port = VirtualMidiPorts::Device::Port;
 
-    class VirtualInput final : public NsTaldo::MidiInputDevice
+    // What an open handle holds: its port, and the unplug count it was opened at. It is alive
+    // while its port has not been unplugged since.
+    class OpenHandle
     {
-    public:
-        VirtualInput (std::shared_ptr<State> s, std::shared_ptr<Port> p)
+    protected:
+        OpenHandle (std::shared_ptr<State> s, std::shared_ptr<Port> p)
             : state (std::move (s)), port (std::move (p)), generation (port->generation.load())
         {
         }
+
+        bool isAlive() const { return port->generation.load() == generation; }
+
+        std::shared_ptr<State> state;
+        std::shared_ptr<Port> port;
+        const int generation;
+    };
+
+    class VirtualInput final : public NsTaldo::MidiInputDevice, private OpenHandle
+    {
+    public:
+        VirtualInput (std::shared_ptr<State> s, std::shared_ptr<Port> p) : OpenHandle (std::move (s), std::move (p)) {}
 
         ~VirtualInput() override
         {
@@ -152,27 +166,18 @@ namespace
         void stop() override  { setStarted (false); }
 
     private:
-        bool isAlive() const { return port->generation.load() == generation; }
-
         void setStarted (bool started)
         {
             const std::lock_guard<std::mutex> delivery (state->deliveryLock);
             if (isAlive())
                 port->started = started;
         }
-
-        std::shared_ptr<State> state;
-        std::shared_ptr<Port> port;
-        const int generation;
     };
 
-    class VirtualOutput final : public NsTaldo::MidiOutputDevice
+    class VirtualOutput final : public NsTaldo::MidiOutputDevice, private OpenHandle
     {
     public:
-        VirtualOutput (std::shared_ptr<State> s, std::shared_ptr<Port> p)
-            : state (std::move (s)), port (std::move (p)), generation (port->generation.load())
-        {
-        }
+        VirtualOutput (std::shared_ptr<State> s, std::shared_ptr<Port> p) : OpenHandle (std::move (s), std::move (p)) {}
 
         ~VirtualOutput() override
         {
@@ -199,13 +204,6 @@ namespace
             if (hook)
                 hook (port->number, message);
         }
-
-    private:
-        bool isAlive() const { return port->generation.load() == generation; }
-
-        std::shared_ptr<State> state;
-        std::shared_ptr<Port> port;
-        const int generation;
     };
 
     juce::Array<juce::MidiDeviceInfo> infosOf (const std::vector<std::shared_ptr<Port>>& ports)
