@@ -22,21 +22,21 @@
 
 using namespace NsTaldo;
 
-#if ! JUCE_WINDOWS
 namespace
 {
-    mode_t modeOf (const juce::File& f)
-    {
-        struct stat info {};
-        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode : 0;
-    }
-
     // The files of a folder other than `except`.
     juce::Array<juce::File> othersIn (const juce::File& folder, const juce::File& except)
     {
         auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
         files.removeAllInstancesOf (except);
         return files;
+    }
+
+   #if ! JUCE_WINDOWS
+    mode_t modeOf (const juce::File& f)
+    {
+        struct stat info {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode : 0;
     }
 
     // A listening socket of this process's at the path, closed with the object.
@@ -60,6 +60,7 @@ namespace
         int fd = -1;
         bool bound = false;
     };
+   #endif
 }
 
 class SavingFilesTest : public PlexaTest::EditorValuesTest
@@ -98,6 +99,7 @@ protected:
                                              + "_temp" + hexDigits + saver.target.getFileExtension());
     }
 
+   #if ! JUCE_WINDOWS
     // Runs a save in a child process that the system kills at its first byte written, as a save
     // is cut off by a crash or a power cut.
     static void killedMidWrite (const Saver& saver)
@@ -121,7 +123,32 @@ protected:
         ASSERT_EQ (::waitpid (child, &status, 0), child);
         ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGXFSZ) << "status " << status;
     }
+   #endif
 };
+
+TEST_F (SavingFilesTest, ASaveNeverRemovesTheTemporaryFileOfAnotherRunningSave)
+{
+    for (const auto& saver : savers())
+    {
+        SCOPED_TRACE (saver.what);
+        ASSERT_TRUE (saver.save());
+
+        // A save of the same file half written while another one runs from start to end.
+        {
+            Platform::FileReplacement running (saver.target, saver.hidden);
+            ASSERT_NE (running.getStream(), nullptr);
+            ASSERT_TRUE (running.getStream()->write ("first", 5));
+
+            ASSERT_TRUE (saver.save());
+            ASSERT_TRUE (running.commit (5));
+        }
+
+        EXPECT_EQ (saver.target.loadFileAsString(), "first");
+        EXPECT_TRUE (othersIn (saver.target.getParentDirectory(), saver.target).isEmpty());
+    }
+}
+
+#if ! JUCE_WINDOWS
 
 TEST_F (SavingFilesTest, AnInterruptedSaveLeavesOnlyAPrivateCopyThatTheNextSaveRemoves)
 {
@@ -405,25 +432,12 @@ TEST_F (SavingFilesTest, LinksInSharedFoldersAreFollowedOnlyWhereTheSystemWouldF
     }
 }
 
-TEST_F (SavingFilesTest, ASaveNeverRemovesTheTemporaryFileOfAnotherRunningSave)
+TEST_F (SavingFilesTest, TwoProcessesSavingOneFileAtOnceAllSucceed)
 {
     for (const auto& saver : savers())
     {
         SCOPED_TRACE (saver.what);
         ASSERT_TRUE (saver.save());
-
-        // A save of the same file half written while another one runs from start to end.
-        {
-            Platform::FileReplacement running (saver.target, saver.hidden);
-            ASSERT_NE (running.getStream(), nullptr);
-            ASSERT_TRUE (running.getStream()->write ("first", 5));
-
-            ASSERT_TRUE (saver.save());
-            ASSERT_TRUE (running.commit (5));
-        }
-
-        EXPECT_EQ (saver.target.loadFileAsString(), "first");
-        EXPECT_TRUE (othersIn (saver.target.getParentDirectory(), saver.target).isEmpty());
 
         // Two processes that save the same file over and over at the same time: every save
         // succeeds, and nothing is left beside the file.
