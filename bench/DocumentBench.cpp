@@ -16,6 +16,11 @@
  #include <sys/resource.h>
 #endif
 
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
 #include "document/DocumentIds.h"
 #include "document/HostState.h"
 #include "document/MappingDocument.h"
@@ -125,6 +130,32 @@ namespace
         out.write (bytes.getData(), bytes.getSize());
         out.flush();
     }
+
+    // Writes the bytes to temporary, syncs it, renames it over file and syncs the folder.
+    bool writeBytesDurably (const juce::File& file, const juce::File& temporary, const juce::MemoryBlock& bytes)
+    {
+       #if JUCE_WINDOWS
+        writeBytes (temporary, bytes);
+        return temporary.moveFileTo (file);
+       #else
+        const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+        if (fd < 0)
+            return false;
+
+        bool ok = ::write (fd, bytes.getData(), bytes.getSize()) == (ssize_t) bytes.getSize() && ::fsync (fd) == 0;
+        ok = ::close (fd) == 0 && ok;
+        ok = ok && ::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+
+        const int folder = ::open (file.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && folder >= 0 && ::fsync (folder) == 0;
+
+        if (folder >= 0)
+            ::close (folder);
+
+        return ok;
+       #endif
+    }
 }
 
 static void BM_FactoryDocumentResident (benchmark::State& state)
@@ -200,6 +231,27 @@ static void BM_SaveWholeDocumentFloor (benchmark::State& state)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) bytes.getSize());
 }
 BENCHMARK (BM_SaveWholeDocumentFloor)->Unit (benchmark::kMillisecond);
+
+// The same bytes put on the disk the way a save does it: into a new file that is synced, renamed
+// over the old one, then the folder synced. Beside the plain floor above it shows what making
+// the save survive a power cut costs; BM_SaveWholeDocument pays it too.
+static void BM_SaveWholeDocumentDurableFloor (benchmark::State& state)
+{
+    auto& hs = sharedHostState();
+    const auto source = benchFolder().folder.getChildFile ("bench.plexa");
+    saveMappingFile (hs, source, false);
+    juce::MemoryBlock bytes;
+    source.loadFileAsData (bytes);
+    const auto file = benchFolder().folder.getChildFile ("durable.plexa");
+    const auto temporary = benchFolder().folder.getChildFile ("durable.tmp");
+
+    for (auto _ : state)
+        if (! writeBytesDurably (file, temporary, bytes))
+            state.SkipWithError ("write failed");
+
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) bytes.getSize());
+}
+BENCHMARK (BM_SaveWholeDocumentDurableFloor)->Unit (benchmark::kMillisecond);
 
 static void BM_LoadWholeDocument (benchmark::State& state)
 {

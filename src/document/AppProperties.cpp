@@ -120,19 +120,28 @@ namespace NsTaldo
 
     namespace
     {
-        bool replaceSettingsFile (const juce::File& target, const juce::MemoryBlock& bytes)
+        juce::Result replaceSettingsFile (const juce::File& target, const juce::MemoryBlock& bytes)
         {
+            const auto failed = [] (const juce::String& why)
+            {
+                return juce::Result::fail ("Failed to write settings file" + (why.isEmpty() ? juce::String() : ": " + why));
+            };
+
             if (target == juce::File() || ! target.getParentDirectory().createDirectory())
-                return false;
+                return failed ({});
 
             Platform::FileReplacement replacement (target, true);
             auto* out = replacement.getStream();
-            return out != nullptr && out->write (bytes.getData(), bytes.getSize())
-                && replacement.commit ((juce::int64) bytes.getSize());
+
+            if (out != nullptr && out->write (bytes.getData(), bytes.getSize())
+                 && replacement.commit ((juce::int64) bytes.getSize()))
+                return juce::Result::ok();
+
+            return failed (replacement.getRefusal());
         }
     }
 
-    bool AppProperties::writeSettings (const juce::String& key, const std::function<bool (juce::OutputStream&)>& writeValue)
+    juce::Result AppProperties::writeSettings (const juce::String& key, const std::function<bool (juce::OutputStream&)>& writeValue)
     {
         auto* props = getSettingsFile();
         props->removeValue (key);
@@ -141,6 +150,9 @@ namespace NsTaldo
         // few percent; JUCE reads every level alike.
         const auto bytes = SettingsFileFormat::encode (props->getAllProperties(), key, writeValue, 6);
         props->setNeedsToBeSaved (false);
-        return ! bytes.isEmpty() && replaceSettingsFile (getSettingsLocation(), bytes);
+        if (bytes.isEmpty())
+            return juce::Result::fail ("Failed to write settings file");
+
+        return replaceSettingsFile (getSettingsLocation(), bytes);
     }
 }

@@ -33,8 +33,9 @@ namespace NsTaldo
 
         // Writes the settings file at once, through a temporary file beside it, with the keys in
         // memory and key = the text writeValue writes; a failed write (disk full, folder not
-        // writable) leaves the previous file whole. The key is not kept in memory afterwards.
-        bool writeSettings (const juce::String& key, const std::function<bool (juce::OutputStream&)>& writeValue);
+        // writable) leaves the previous file whole, and fails with "Failed to write settings file"
+        // (and why the file was refused, when it was). The key is not kept in memory afterwards.
+        juce::Result writeSettings (const juce::String& key, const std::function<bool (juce::OutputStream&)>& writeValue);
 
     private:
         int commonFileWritable = -1;   // -1 not known yet, 0 no, 1 yes

@@ -98,10 +98,7 @@ namespace NsTaldo
             return TreeXmlWriter::writeTo (state, out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
         };
 
-        if (! writeSettings (userDefaultKey, writeDocument))
-            return juce::Result::fail ("Failed to write settings file");
-
-        return juce::Result::ok();
+        return writeSettings (userDefaultKey, writeDocument);
     }
 
     juce::ValueTree HostState::getSlotOfCurrentUnit (int slot) const

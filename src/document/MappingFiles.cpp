@@ -96,8 +96,10 @@ namespace NsTaldo
         format.customEncoding = "UTF-8";
         format.lineWrapLength = 60;
 
-        if (! TreeXmlWriter::writeToFile (tree, file, format))
-            return juce::Result::fail ("Failed to write mapping file");
+        juce::String refusal;
+
+        if (! TreeXmlWriter::writeToFile (tree, file, format, &refusal))
+            return juce::Result::fail ("Failed to write mapping file" + (refusal.isEmpty() ? juce::String() : ": " + refusal));
 
         return juce::Result::ok();
     }

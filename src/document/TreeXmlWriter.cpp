@@ -254,10 +254,14 @@ namespace NsTaldo::TreeXmlWriter
         return writer.flush();
     }
 
-    bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format)
+    bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format,
+                      juce::String* refusal)
     {
         Platform::FileReplacement replacement (file, false);
         auto* out = replacement.getStream();
+
+        if (refusal != nullptr)
+            *refusal = replacement.getRefusal();
 
         if (out == nullptr)
             return false;

@@ -12,7 +12,10 @@ namespace NsTaldo::TreeXmlWriter
     // Writes the text to a stream in blocks as it is made; false when a write fails.
     bool writeTo (const juce::ValueTree& tree, juce::OutputStream& out, const juce::XmlElement::TextFormat& format);
 
-    // Writes the text into a temporary file beside the target, then replaces the target with it;
-    // when any write fails the target stays as it was and the result is false.
-    bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format);
+    // Writes the text into a temporary file beside the target, then replaces the target with it
+    // (see Platform::FileReplacement); when any write fails the target stays as it was and the
+    // result is false. refusal, when given, receives why the target was refused (a special file,
+    // a link that is not followed), for the user; it stays empty for other failures.
+    bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format,
+                      juce::String* refusal = nullptr);
 }

@@ -5,6 +5,7 @@
 #include "document/MappingDocument.h"
 #include "support/DocumentFixtures.h"
 #include "support/FileSizeLimit.h"
+#include "support/OtherAccount.h"
 #include "support/TempFolder.h"
 #include "shell/Platform.h"
 
@@ -77,9 +78,6 @@ TEST_F(HostStateTest, UnwritableCommonFolderStoresTheUserDefaultInTheUsersOwnFol
 #if ! JUCE_WINDOWS
 TEST_F(HostStateTest, AReadOnlyCommonSettingsFileIsLeftAsItIsAndTheUsersOwnIsUsed)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root can write any file";
-
     const auto common = folder.file("Quorlax/TaldoM/TaldoM.conf");
     const auto userFile = folder.file("user/Quorlax/TaldoM/TaldoM.conf");
 
@@ -92,19 +90,42 @@ TEST_F(HostStateTest, AReadOnlyCommonSettingsFileIsLeftAsItIsAndTheUsersOwnIsUse
     juce::MemoryBlock before;
     ASSERT_TRUE(common.loadFileAsData(before));
 
-    HostState hs;
-    hs.state.setProperty(ids::ver, "mine", nullptr);
-    ASSERT_EQ(hs.getSettingsLocation(), userFile);
-    ASSERT_TRUE(hs.saveState().wasOk());
+    const auto storeAsThisUser = [&]
+    {
+        HostState hs;
+        hs.state.setProperty(ids::ver, "mine", nullptr);
+        ASSERT_EQ(hs.getSettingsLocation(), userFile);
+        ASSERT_TRUE(hs.saveState().wasOk());
 
-    juce::MemoryBlock after;
-    ASSERT_TRUE(common.loadFileAsData(after));
-    EXPECT_EQ(after, before);
-    EXPECT_TRUE(userFile.existsAsFile());
+        juce::MemoryBlock after;
+        ASSERT_TRUE(common.loadFileAsData(after));
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(userFile.existsAsFile());
 
-    HostState next(PlexaTest::skeletonDocument());
-    next.restoreState(true);
-    EXPECT_EQ(next.state[ids::ver].toString(), "mine");
+        HostState next(PlexaTest::skeletonDocument());
+        next.restoreState(true);
+        EXPECT_EQ(next.state[ids::ver].toString(), "mine");
+    };
+
+    if (::geteuid() != 0)
+    {
+        storeAsThisUser();
+        return;
+    }
+
+    // Root can write any file: the steps run as another account, for whom the common folder is
+    // writable (so only the file's own mode stops it) and the user's own folder is its own.
+    const auto account = PlexaTest::otherAccount();
+
+    if (! account)
+        GTEST_SKIP() << "no unprivileged account to run as";
+
+    ASSERT_TRUE(folder.file("user").createDirectory());
+
+    for (const auto& owned : { common.getParentDirectory(), folder.file("user") })
+        ASSERT_EQ(::chown(owned.getFullPathName().toRawUTF8(), account->uid, account->gid), 0);
+
+    PlexaTest::runAs(*account, storeAsThisUser);
 }
 #endif
 

@@ -2,13 +2,17 @@
 
 #include "document/HostState.h"
 #include "document/MappingFiles.h"
+#include "shell/FileReplacement.h"
 #include "support/DocumentFixtures.h"
+#include "support/OtherAccount.h"
 #include "support/TempFolder.h"
 
 #if ! JUCE_WINDOWS
  #include <csignal>
  #include <sys/resource.h>
+ #include <sys/socket.h>
  #include <sys/stat.h>
+ #include <sys/un.h>
  #include <sys/wait.h>
  #include <unistd.h>
 #endif
@@ -18,15 +22,8 @@
 
 using namespace NsTaldo;
 
-#if ! JUCE_WINDOWS
 namespace
 {
-    mode_t modeOf (const juce::File& f)
-    {
-        struct stat info {};
-        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode : 0;
-    }
-
     // The files of a folder other than `except`.
     juce::Array<juce::File> othersIn (const juce::File& folder, const juce::File& except)
     {
@@ -34,6 +31,36 @@ namespace
         files.removeAllInstancesOf (except);
         return files;
     }
+
+   #if ! JUCE_WINDOWS
+    mode_t modeOf (const juce::File& f)
+    {
+        struct stat info {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode : 0;
+    }
+
+    // A listening socket of this process's at the path, closed with the object.
+    struct LocalSocket
+    {
+        explicit LocalSocket (const juce::File& path)
+        {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            path.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+            fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+            bound = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+        }
+
+        ~LocalSocket()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        int fd = -1;
+        bool bound = false;
+    };
+   #endif
 }
 
 class SavingFilesTest : public PlexaTest::EditorValuesTest
@@ -46,7 +73,10 @@ protected:
     {
         const char* what;
         juce::File target;
-        std::function<bool()> save;
+        bool hidden;   // the kind of temporary file names it uses
+        std::function<juce::Result()> result;
+
+        bool save() const   { return result().wasOk(); }
     };
 
     std::vector<Saver> savers()
@@ -57,11 +87,19 @@ protected:
         settings.getParentDirectory().createDirectory();
 
         return {
-            { "mapping file", mapping, [this, mapping] { return saveMappingFile (hs, mapping, false).wasOk(); } },
-            { "settings file", settings, [this] { return hs.saveState().wasOk(); } },
+            { "mapping file", mapping, false, [this, mapping] { return saveMappingFile (hs, mapping, false); } },
+            { "settings file", settings, true, [this] { return hs.saveState(); } },
         };
     }
 
+    // A name that the save of the target takes its leftovers by.
+    static juce::File leftoverName (const Saver& saver, const char* hexDigits)
+    {
+        return saver.target.getSiblingFile ((saver.hidden ? "." : "") + saver.target.getFileNameWithoutExtension()
+                                             + "_temp" + hexDigits + saver.target.getFileExtension());
+    }
+
+   #if ! JUCE_WINDOWS
     // Runs a save in a child process that the system kills at its first byte written, as a save
     // is cut off by a crash or a power cut.
     static void killedMidWrite (const Saver& saver)
@@ -85,7 +123,32 @@ protected:
         ASSERT_EQ (::waitpid (child, &status, 0), child);
         ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGXFSZ) << "status " << status;
     }
+   #endif
 };
+
+TEST_F (SavingFilesTest, ASaveNeverRemovesTheTemporaryFileOfAnotherRunningSave)
+{
+    for (const auto& saver : savers())
+    {
+        SCOPED_TRACE (saver.what);
+        ASSERT_TRUE (saver.save());
+
+        // A save of the same file half written while another one runs from start to end.
+        {
+            Platform::FileReplacement running (saver.target, saver.hidden);
+            ASSERT_NE (running.getStream(), nullptr);
+            ASSERT_TRUE (running.getStream()->write ("first", 5));
+
+            ASSERT_TRUE (saver.save());
+            ASSERT_TRUE (running.commit (5));
+        }
+
+        EXPECT_EQ (saver.target.loadFileAsString(), "first");
+        EXPECT_TRUE (othersIn (saver.target.getParentDirectory(), saver.target).isEmpty());
+    }
+}
+
+#if ! JUCE_WINDOWS
 
 TEST_F (SavingFilesTest, AnInterruptedSaveLeavesOnlyAPrivateCopyThatTheNextSaveRemoves)
 {
@@ -167,6 +230,245 @@ TEST_F (SavingFilesTest, SavingThroughALinkWritesItsTargetAndAFolderIsNeverRepla
         EXPECT_TRUE (saver.target.isDirectory());
         EXPECT_TRUE (othersIn (dir, saver.target).isEmpty());
         saver.target.deleteRecursively();
+    }
+}
+
+TEST_F (SavingFilesTest, TheRemovalOfLeftoversTakesOnlyThisUsersRegularFiles)
+{
+    const auto account = PlexaTest::otherAccount();
+
+    for (const auto& saver : savers())
+    {
+        SCOPED_TRACE (saver.what);
+        ASSERT_TRUE (saver.save());
+
+        // Named like leftovers, but a FIFO, a link, a folder, and (where a second account can own
+        // one) another account's file.
+        const auto fifo = leftoverName (saver, "0000aaaa");
+        const auto link = leftoverName (saver, "0000bbbb");
+        const auto subfolder = leftoverName (saver, "0000cccc");
+        const auto others = leftoverName (saver, "0000dddd");
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::symlink (saver.target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (subfolder.createDirectory());
+
+        if (account)
+        {
+            ASSERT_TRUE (others.replaceWithText ("theirs"));
+            ASSERT_EQ (::chown (others.getFullPathName().toRawUTF8(), account->uid, account->gid), 0);
+        }
+
+        // And one true leftover of this user's, which goes.
+        const auto mine = leftoverName (saver, "0000eeee");
+        ASSERT_TRUE (mine.replaceWithText ("half"));
+
+        ASSERT_TRUE (saver.save());
+        EXPECT_FALSE (mine.exists());
+        EXPECT_TRUE (S_ISFIFO (modeOf (fifo)));
+        EXPECT_TRUE (S_ISLNK (modeOf (link)));
+        EXPECT_TRUE (subfolder.isDirectory());
+
+        if (account)
+        {
+            EXPECT_EQ (others.loadFileAsString(), "theirs");
+        }
+
+        for (const auto& f : { fifo, link, others })
+            ::unlink (f.getFullPathName().toRawUTF8());
+
+        subfolder.deleteRecursively();
+    }
+}
+
+TEST_F (SavingFilesTest, SpecialFilesAreRefusedAndLeftAsTheyWere)
+{
+    for (const auto& saver : savers())
+    {
+        const auto dir = saver.target.getParentDirectory();
+        const auto specials = folder.file (juce::String ("specials of ") + saver.what);
+        ASSERT_TRUE (specials.createDirectory());
+        const auto fifo = specials.getChildFile ("fifo");
+        const auto middle = specials.getChildFile ("middle");
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        LocalSocket socket (specials.getChildFile ("socket"));
+        ASSERT_TRUE (socket.bound);
+        ASSERT_EQ (::symlink ("socket", middle.getFullPathName().toRawUTF8()), 0);
+
+        const auto link = [&] (const juce::File& to)
+        {
+            return [&, to] { return ::symlink (to.getFullPathName().toRawUTF8(), saver.target.getFullPathName().toRawUTF8()) == 0; };
+        };
+
+        const struct
+        {
+            const char* what;
+            std::function<bool()> make;
+            juce::File end;
+            mode_t type;
+        } cases[] = {
+            { "a FIFO as the file", [&] { return ::mkfifo (saver.target.getFullPathName().toRawUTF8(), 0600) == 0; }, saver.target, S_IFIFO },
+            { "a link to a FIFO", link (fifo), fifo, S_IFIFO },
+            { "a link to a link to a socket", link (middle), specials.getChildFile ("socket"), S_IFSOCK },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (saver.what) + ", " + c.what);
+            ASSERT_TRUE (c.make());
+
+            const auto result = saver.result();
+            EXPECT_TRUE (result.failed());
+            EXPECT_TRUE (result.getErrorMessage().contains (c.end.getFullPathName() + " is not a regular file")) << result.getErrorMessage();
+            EXPECT_EQ (modeOf (c.end) & S_IFMT, c.type);
+            EXPECT_TRUE (othersIn (dir, saver.target).isEmpty());
+            EXPECT_EQ (othersIn (specials, {}).size(), 3);
+
+            ::unlink (saver.target.getFullPathName().toRawUTF8());
+        }
+
+        specials.deleteRecursively();
+    }
+}
+
+TEST_F (SavingFilesTest, LinksInSharedFoldersAreFollowedOnlyWhereTheSystemWouldFollowThem)
+{
+    // The system follows a link in a world-writable sticky folder only when it belongs to the
+    // one who follows it or to the folder's owner; making another account's link takes root.
+    const auto account = PlexaTest::otherAccount();
+
+    if (! account)
+        GTEST_SKIP() << "links of another account need root to make";
+
+    const auto me = ::geteuid();
+    const auto myGroup = ::getegid();
+    const auto privateFile = folder.file ("private/secret");
+    ASSERT_TRUE (privateFile.getParentDirectory().createDirectory());
+
+    const auto own = [] (const juce::File& f, uid_t uid, gid_t gid, bool link)
+    {
+        const auto path = f.getFullPathName().toRawUTF8();
+        return (link ? ::lchown (path, uid, gid) : ::chown (path, uid, gid)) == 0;
+    };
+
+    const struct
+    {
+        const char* what;
+        mode_t folderMode;
+        bool folderOfOther, linkOfOther, followed;
+    } cases[] = {
+        { "another account's link in a shared sticky folder", 01777, false, true, false },
+        { "the folder owner's link in a shared sticky folder", 01777, true, true, true },
+        { "my own link in another account's shared sticky folder", 01777, true, false, true },
+        { "another account's link in a world-writable folder without the sticky bit", 0777, false, true, true },
+        { "another account's link in a sticky folder that only its owner writes", 01755, false, true, true },
+    };
+
+    for (const auto& saver : savers())
+    {
+        const auto dir = saver.target.getParentDirectory();
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (saver.what) + ", " + c.what);
+            ASSERT_TRUE (privateFile.replaceWithText ("secret"));
+            ASSERT_EQ (::chmod (privateFile.getFullPathName().toRawUTF8(), 0600), 0);
+
+            ASSERT_EQ (::symlink (privateFile.getFullPathName().toRawUTF8(), saver.target.getFullPathName().toRawUTF8()), 0);
+            ASSERT_TRUE (own (saver.target, c.linkOfOther ? account->uid : me, c.linkOfOther ? account->gid : myGroup, true));
+            ASSERT_TRUE (own (dir, c.folderOfOther ? account->uid : me, c.folderOfOther ? account->gid : myGroup, false));
+            ASSERT_EQ (::chmod (dir.getFullPathName().toRawUTF8(), c.folderMode), 0);
+
+            const auto result = saver.result();
+            EXPECT_TRUE (S_ISLNK (modeOf (saver.target)));
+
+            if (c.followed)
+            {
+                EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+                EXPECT_NE (privateFile.loadFileAsString(), "secret");
+            }
+            else
+            {
+                // Refused; the settings file may instead go to the user's own folder, where the
+                // system's own guard already keeps the common one from counting as writable.
+                if (result.failed())
+                {
+                    EXPECT_TRUE (result.getErrorMessage().contains ("is not followed")) << result.getErrorMessage();
+                }
+                else
+                {
+                    EXPECT_TRUE (saver.hidden && folder.file ("user/Quorlax/TaldoM/TaldoM.conf").existsAsFile());
+                }
+
+                EXPECT_EQ (privateFile.loadFileAsString(), "secret");
+                EXPECT_EQ (modeOf (privateFile) & 07777, (mode_t) 0600);
+            }
+
+            EXPECT_TRUE (othersIn (dir, saver.target).isEmpty());
+            EXPECT_TRUE (othersIn (privateFile.getParentDirectory(), privateFile).isEmpty());
+
+            ASSERT_EQ (::chmod (dir.getFullPathName().toRawUTF8(), 0755), 0);
+            ASSERT_TRUE (own (dir, me, myGroup, false));
+            ASSERT_EQ (::unlink (saver.target.getFullPathName().toRawUTF8()), 0);
+        }
+
+        // A link in a private folder that leads to another account's link in a shared folder:
+        // each link is judged where it lies.
+        SCOPED_TRACE (juce::String (saver.what) + ", through a link in a shared folder");
+        const auto shared = folder.file ("shared");
+        ASSERT_TRUE (shared.createDirectory());
+        ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 01777), 0);
+        const auto planted = shared.getChildFile ("planted");
+        ASSERT_TRUE (privateFile.replaceWithText ("secret"));
+        ASSERT_EQ (::symlink (privateFile.getFullPathName().toRawUTF8(), planted.getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (own (planted, account->uid, account->gid, true));
+        ASSERT_EQ (::symlink (planted.getFullPathName().toRawUTF8(), saver.target.getFullPathName().toRawUTF8()), 0);
+
+        const auto result = saver.result();
+        EXPECT_TRUE (result.failed() || saver.hidden);
+        EXPECT_EQ (privateFile.loadFileAsString(), "secret");
+
+        ::unlink (saver.target.getFullPathName().toRawUTF8());
+        shared.deleteRecursively();
+    }
+}
+
+TEST_F (SavingFilesTest, TwoProcessesSavingOneFileAtOnceAllSucceed)
+{
+    for (const auto& saver : savers())
+    {
+        SCOPED_TRACE (saver.what);
+        ASSERT_TRUE (saver.save());
+
+        // Two processes that save the same file over and over at the same time: every save
+        // succeeds, and nothing is left beside the file.
+        constexpr int savesEach = 40;
+        pid_t children[2] {};
+
+        for (auto& child : children)
+        {
+            child = ::fork();
+            ASSERT_GE (child, 0);
+
+            if (child == 0)
+            {
+                int failures = 0;
+
+                for (int i = 0; i < savesEach; ++i)
+                    failures += saver.save() ? 0 : 1;
+
+                ::_exit (failures);
+            }
+        }
+
+        for (auto child : children)
+        {
+            int status = 0;
+            ASSERT_EQ (::waitpid (child, &status, 0), child);
+            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
+        }
+
+        EXPECT_TRUE (othersIn (saver.target.getParentDirectory(), saver.target).isEmpty());
+        EXPECT_TRUE (saver.target.existsAsFile());
     }
 }
 #endif
