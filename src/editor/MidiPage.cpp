@@ -420,7 +420,6 @@ namespace NsTaldo
             copyToTiedControls (id, ctl);
             markCurrentSlotChanged();
         }
-
     }
 
     void MidiPage::choseHuiPair (juce::ValueTree& ctl, bool zoneChosen)
