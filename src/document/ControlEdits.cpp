@@ -1,6 +1,8 @@
 #include "document/ControlEdits.h"
 #include "document/ActionKind.h"
+#include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
+#include "document/FactoryTables.h"
 #include "document/Vocabularies.h"
 
 namespace NsTaldo
@@ -57,5 +59,87 @@ namespace NsTaldo
         const auto slot = document.getCurrentSlot();
         swapControlMappings (document.getControlTree (firstControlId, slot, -1),
                              document.getControlTree (secondControlId, slot, -1));
+    }
+
+    //==============================================================================
+    namespace
+    {
+        std::function<void()>& controlEditObserver()
+        {
+            static std::function<void()> observer;
+            return observer;
+        }
+
+        bool isProgrammableButton (int controlId)
+        {
+            return controlId >= firstProgrammableButton && controlId <= lastProgrammableButton;
+        }
+
+        bool resultFitsControl (int controlId, int daw, ActionKind result)
+        {
+            const bool notProTools = daw != proToolsDaw;
+
+            switch (result.value())
+            {
+                case ActionKind::null:   return true;
+                case ActionKind::func:   return isButtonControl (controlId, notProTools);
+                case ActionKind::hotkey:
+                case ActionKind::mouse:  return isProgrammableButton (controlId);
+                case ActionKind::midi:   return notProTools;
+                case ActionKind::hui:    return ! notProTools;
+                default:                 return false;
+            }
+        }
+    }
+
+    bool mayEditControl (const MappingDocument& document, int controlId, ActionKind result)
+    {
+        const int daw = document.getCurrentDaw();
+
+        return controlId >= 1 && controlId <= controlCount
+            && isValidDaw (daw)
+            && ! isLockedControl (controlId, daw)
+            && resultFitsControl (controlId, daw, result)
+            && document.getControlTree (controlId, document.getCurrentSlot(), -1).isValid();
+    }
+
+    bool editControl (const MappingDocument& document, int controlId, ActionKind result,
+                      const std::function<void (juce::ValueTree)>& write)
+    {
+        if (! mayEditControl (document, controlId, result))
+            return false;
+
+        write (document.getControlTree (controlId, document.getCurrentSlot(), -1));
+        controlsRewritten();
+        return true;
+    }
+
+    bool swapControlsInCurrentSlot (const MappingDocument& document, int firstControlId, int secondControlId)
+    {
+        const int slot = document.getCurrentSlot();
+        const auto first = document.getControlTree (firstControlId, slot, -1);
+        const auto second = document.getControlTree (secondControlId, slot, -1);
+        const ActionKind firstKind (first[DocIds::valueType].toString());
+        const ActionKind secondKind (second[DocIds::valueType].toString());
+
+        if (first == second || ! mayEditControl (document, firstControlId, secondKind)
+             || ! mayEditControl (document, secondControlId, firstKind))
+            return false;
+
+        swapControlMappings (first, second);
+        controlsRewritten();
+        return true;
+    }
+
+    void controlsRewritten()
+    {
+        // A copy: the observer may replace itself while it runs.
+        if (auto observer = controlEditObserver())
+            observer();
+    }
+
+    void setControlEditObserver (std::function<void()> observer)
+    {
+        controlEditObserver() = std::move (observer);
     }
 }

@@ -1,5 +1,6 @@
 #include "editor/DawMappingMenu.h"
 
+#include "document/ActionKind.h"
 #include "document/ControlEdits.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
@@ -68,16 +69,10 @@ namespace NsTaldo
                 if (selectedButton == nullptr)
                     return;
 
-                const int id = selectedButton->controlId;
-                const auto ctl = document.getControlTree (id, -1, -1);
-                const auto name = selectedButton->getMappingText();
-
-                if (isLockedControl (id))
+                if (! editControl (document, selectedButton->controlId, ActionKind (ActionKind::null), clearControlMapping))
                     return;
 
-                clearControlMapping (ctl);
                 markSlotChanged (document.getCurrentSlot());
-                funcPage->funcLayer->setFunctionEnabled (name, true);
                 refreshSlots();
                 refreshAll();
                 return;
@@ -112,6 +107,7 @@ namespace NsTaldo
             case resetCurrentItem:
             {
                 document.resetCurrentToFactory();
+                controlsRewritten();
                 refreshSlots();
                 refreshAll();
 
@@ -125,6 +121,7 @@ namespace NsTaldo
             {
                 // The handle taken above still refers to the document as it was before the reset.
                 editorHost->getHostState().restoreState (false);
+                controlsRewritten();
                 refreshSlots();
                 refreshAll();
 
@@ -138,6 +135,7 @@ namespace NsTaldo
             {
                 document.buildDefaultStore();
                 document.resetAllToFactory (false);
+                controlsRewritten();
                 refreshSlots();
                 refreshAll();
 
@@ -169,6 +167,7 @@ namespace NsTaldo
 
                 // The Host's load refuses a file that holds no single DAW and then changes nothing.
                 const auto result = editorHost->loadMappingFile (file, true);
+                controlsRewritten();
                 refreshSlots();
                 refreshAll();
                 Prompts::showMessage ({}, result.wasOk() ? juce::String ("DAW Mapping Load Succeeded!")

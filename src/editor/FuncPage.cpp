@@ -4,6 +4,7 @@
 #include "document/EditorValues.h"
 #include "document/FactoryTables.h"
 #include "document/Vocabularies.h"
+#include "document/ActionKind.h"
 #include "document/ControlEdits.h"
 #include "document/DocumentIds.h"
 #include "document/HostState.h"
@@ -72,50 +73,37 @@ namespace NsTaldo
             return;
 
         const int id = selectedButton->controlId;
-
-        if (isLockedControl (id))
-            return;
-
         const auto document = editorHost->getDocument();
-        const int s = (int) document.getModelTree (-1)[DocIds::current];
-        const auto slot = document.getSlotTree (-1, -1);
-        const int daw = (int) slot.getProperty (DocIds::current, 0);
-        auto ctl = document.getControlTree (id, -1, -1);
-
-        if (! isValidDaw (daw) || ! ctl.isValid())
-            return;
-
+        const int daw = document.getCurrentDaw();
         const int v = fb->getFunctionIndex();
-        const auto oldType = ctl.getProperty (DocIds::type, "cc").toString();
-        const int chan = (int) ctl.getProperty (DocIds::chan, 0);
 
-        // The unit sends a function as the DAW's own note whatever the control's last MIDI
-        // message was, so the label is the function's name in every case: taking the old type
-        // and channel into it would leave a control with a function but no name, which shows
-        // nothing and keeps the function free to be assigned a second time.
-        constexpr int noteOnNibble = 9;
-        const int nibbleOrKind = daw == proToolsDaw ? controlKindCode (id, false) : noteOnNibble;
-        const auto label = factoryFunctionLabel (daw, nibbleOrKind, daw == proToolsDaw ? chan : 0, v).trim();
+        const bool written = editControl (document, id, ActionKind (ActionKind::func), [&] (juce::ValueTree ctl)
+        {
+            const auto oldType = ctl.getProperty (DocIds::type, "cc").toString();
+            const int chan = (int) ctl.getProperty (DocIds::chan, 0);
 
-        clearControlMapping (ctl);
-        ctl.setProperty (DocIds::type, oldType, nullptr);
-        ctl.setProperty (DocIds::value, v, nullptr);
-        ctl.setProperty (DocIds::name, label, nullptr);
-        ctl.setProperty (DocIds::diyNameQ, 0, nullptr);
-        ctl.setProperty (DocIds::valueType, "func", nullptr);
+            // The unit sends a function as the DAW's own note whatever the control's last MIDI
+            // message was, so the label is the function's name in every case: taking the old type
+            // and channel into it would leave a control with a function but no name, which shows
+            // nothing and keeps the function free to be assigned a second time.
+            constexpr int noteOnNibble = 9;
+            const int nibbleOrKind = daw == proToolsDaw ? controlKindCode (id, false) : noteOnNibble;
+            const auto label = factoryFunctionLabel (daw, nibbleOrKind, daw == proToolsDaw ? chan : 0, v).trim();
 
-        // Which functions are free follows the document: the one this control held is free again
-        // unless another control holds it, and one held elsewhere stays taken whatever was
-        // selected in between.
-        editorHost->collectFunctionNames();
-        disableAssignedFunctions();
-        fb->setEnabled (false);
+            clearControlMapping (ctl);
+            ctl.setProperty (DocIds::type, oldType, nullptr);
+            ctl.setProperty (DocIds::value, v, nullptr);
+            ctl.setProperty (DocIds::name, label, nullptr);
+            ctl.setProperty (DocIds::diyNameQ, 0, nullptr);
+            ctl.setProperty (DocIds::valueType, "func", nullptr);
+        });
+
+        if (! written)
+            return;
 
         selectedButton->updateText();
         NsTaldo::refreshAll();
-
-        if (isValidSlot (s))
-            slotChanged[(size_t) s - 1] = true;
+        markCurrentSlotChanged();
     }
 
     void FuncLayer::refresh()
@@ -328,6 +316,8 @@ namespace NsTaldo
         if (! isValidDaw (daw))
             return;
 
+        // Functions are for buttons: with a knob or fader selected the list stays hidden.
+        const bool forButton = selectedButton == nullptr || isButtonControl (selectedButton->controlId, daw != proToolsDaw);
         const int first = daw == proToolsDaw ? 1 : 0;
         const int last = daw == proToolsDaw ? 112 : 127;
         int next = 0;
@@ -342,7 +332,7 @@ namespace NsTaldo
             auto& b = funcLayer->buttons[(size_t) next++];
             b->functionIndex = v;
             b->setButtonText (label);
-            b->setVisible (true);
+            b->setVisible (forButton);
             loadedFunctionNames.add (label);
             loadedFunctionValues.add (v);
         }

@@ -1,5 +1,7 @@
 #include "editor/HotkeyPage.h"
 
+#include "document/ActionKind.h"
+#include "document/ControlEdits.h"
 #include "document/DisplayText.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
@@ -10,7 +12,6 @@
 #include "editor/EditorConstants.h"
 #include "editor/EditorFunctions.h"
 #include "editor/EditorState.h"
-#include "editor/FuncPage.h"
 #include "editor/HidKeyDisplayNames.h"
 #include "editor/MainComp.h"
 #include "shell/Prompts.h"
@@ -25,13 +26,11 @@ namespace NsTaldo
         constexpr int hotkeyKind = 1;
         constexpr int mouseKind = 3;
 
-
-
-        void freeFunctionOf (MappableButton& button, const juce::ValueTree& ctl)
+        // An edit of the selected control through the document's door; true when written.
+        bool editSelected (ActionKind result, const std::function<void (juce::ValueTree)>& write)
         {
-            if (ctl[DocIds::valueType].toString().equalsIgnoreCase ("func") && theEditor != nullptr
-                && theEditor->funcPage != nullptr && theEditor->funcPage->funcLayer != nullptr)
-                theEditor->funcPage->funcLayer->setFunctionEnabled (button.getMappingText(), true);
+            return selectedButton != nullptr && editorHost != nullptr
+                && editControl (editorHost->getDocument(), selectedButton->controlId, result, write);
         }
 
         juce::String withoutBlanksAndPluses (const juce::String& text)
@@ -218,13 +217,14 @@ namespace NsTaldo
             return;
 
         const auto text = nameLabel.getText().substring (0, 16);
-        auto ctl = currentControlTree (selectedButton->controlId);
 
-        if (currentSlotHasDaw() && ! isLockedControl (selectedButton->controlId) && ! containsNonAscii (text)
-             && ctl.isValid())
+        if (! containsNonAscii (text)
+             && HotkeyEdits::editSelected (ActionKind (ActionKind::hotkey), [&text] (juce::ValueTree ctl)
+                {
+                    ctl.setProperty (DocIds::name, text, nullptr);
+                    ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
+                }))
         {
-            ctl.setProperty (DocIds::name, text, nullptr);
-            ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
             selectedButton->updateText();
             showControl (selectedButton);
             markCurrentSlotChanged();
@@ -235,7 +235,10 @@ namespace NsTaldo
 
     void HotkeyPage::buttonClicked (juce::Button* button)
     {
-        if (button != &changeButton || ! currentSlotHasDaw())
+        // A control that may not take a key (no DAW in the slot, a fixed control) opens no window.
+        if (button != &changeButton || ! currentSlotHasDaw()
+             || (selectedButton != nullptr
+                 && ! mayEditControl (editorHost->getDocument(), selectedButton->controlId, ActionKind (ActionKind::hotkey))))
             return;
 
         KeyEntryWindow window;
@@ -277,22 +280,31 @@ namespace NsTaldo
 
             if (button != nullptr)
             {
-                auto ctl = currentControlTree (button->controlId);
-                freeFunctionOf (*button, ctl);
-                ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
-                ctl.setProperty (DocIds::ctrl, ctrl, nullptr);
-                ctl.setProperty (DocIds::shift, shift, nullptr);
-                ctl.setProperty (DocIds::alt, alt, nullptr);
-                ctl.setProperty (DocIds::cmd, false, nullptr);
-                ctl.setProperty (DocIds::key, usage, nullptr);
-                ctl.setProperty (DocIds::keyName, display, nullptr);
+                // Without a name of its own (the name field showed the key line), the control
+                // shows the new key; the field shows what the key names.
+                const bool unnamed = withoutBlanksAndPluses (nameLabel.getText())
+                                        .equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText()));
+
+                const bool written = editSelected (ActionKind (ActionKind::hotkey), [&] (juce::ValueTree ctl)
+                {
+                    ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
+                    ctl.setProperty (DocIds::ctrl, ctrl, nullptr);
+                    ctl.setProperty (DocIds::shift, shift, nullptr);
+                    ctl.setProperty (DocIds::alt, alt, nullptr);
+                    ctl.setProperty (DocIds::cmd, false, nullptr);
+                    ctl.setProperty (DocIds::key, usage, nullptr);
+                    ctl.setProperty (DocIds::keyName, display, nullptr);
+                    if (unnamed)
+                        ctl.setProperty (DocIds::name, juce::String(), nullptr);
+                });
+
+                if (! written)
+                    return;
+
                 button->updateText();
 
-                if (withoutBlanksAndPluses (nameLabel.getText()).equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText())))
-                {
+                if (unnamed)
                     nameLabel.setText (newName, juce::dontSendNotification);
-                    ctl.setProperty (DocIds::name, juce::String(), nullptr);
-                }
             }
 
             hotkeyText.setText (keyLine, juce::dontSendNotification);
@@ -303,19 +315,26 @@ namespace NsTaldo
 
             if (button != nullptr)
             {
-                auto ctl = currentControlTree (button->controlId);
-                freeFunctionOf (*button, ctl);
-                ctl.setProperty (DocIds::valueType, "mouse", nullptr);
-                for (auto* id : { &DocIds::ctrl, &DocIds::shift, &DocIds::alt, &DocIds::cmd, &DocIds::key })
-                    ctl.setProperty (*id, 0, nullptr);
-                ctl.setProperty (DocIds::keyName, wheelText.toLowerCase(), nullptr);
+                const bool unnamed = withoutBlanksAndPluses (nameLabel.getText())
+                                        .equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText()));
+
+                const bool written = editSelected (ActionKind (ActionKind::mouse), [&] (juce::ValueTree ctl)
+                {
+                    ctl.setProperty (DocIds::valueType, "mouse", nullptr);
+                    for (auto* id : { &DocIds::ctrl, &DocIds::shift, &DocIds::alt, &DocIds::cmd, &DocIds::key })
+                        ctl.setProperty (*id, 0, nullptr);
+                    ctl.setProperty (DocIds::keyName, wheelText.toLowerCase(), nullptr);
+                    if (unnamed)
+                        ctl.setProperty (DocIds::name, juce::String(), nullptr);
+                });
+
+                if (! written)
+                    return;
+
                 button->updateText();
 
-                if (withoutBlanksAndPluses (nameLabel.getText()).equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText())))
-                {
+                if (unnamed)
                     nameLabel.setText (wheelText.toLowerCase(), juce::dontSendNotification);
-                    ctl.setProperty (DocIds::name, juce::String(), nullptr);
-                }
             }
 
             hotkeyText.setText (wheelText.toUpperCase(), juce::dontSendNotification);

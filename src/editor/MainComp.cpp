@@ -1,5 +1,6 @@
 #include "editor/MainComp.h"
 
+#include "document/ControlEdits.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
@@ -46,6 +47,10 @@ namespace NsTaldo
         tooltipWindow.setMillisecondsBeforeTipAppears (0);
 
         theEditor = this;
+
+        // Whichever road an edit of a control took, the function list then shows which functions
+        // the document gives to a control.
+        setControlEditObserver ([this] { countTakenFunctions(); });
 
         if (! isSupportedUnit (currentProductId))
             currentProductId = productId;
@@ -127,6 +132,7 @@ namespace NsTaldo
 
     MainComp::~MainComp()
     {
+        setControlEditObserver ({});
         theEditor = nullptr;
         selectedButton = nullptr;
         resetDragState();

@@ -43,6 +43,10 @@ namespace NsTaldo
         void refreshAll();
         void refreshSlots();
 
+        // Counts from the document which functions controls of the current slot hold, and enables
+        // on the function page exactly the others.
+        void countTakenFunctions();
+
         // The hotkey and MIDI pages take edits only while the current slot has a DAW.
         void enableEditPages();
 

@@ -145,6 +145,15 @@ namespace NsTaldo
         midiPage.refresh();
     }
 
+    void MainComp::countTakenFunctions()
+    {
+        if (editorHost != nullptr)
+            editorHost->collectFunctionNames();
+
+        if (funcPage != nullptr)
+            funcPage->funcLayer->disableAssignedFunctions();
+    }
+
     void MainComp::refreshSlots()
     {
         faderCount = currentProductId == mainUnitProductId ? 9 : 8;
@@ -205,11 +214,7 @@ namespace NsTaldo
 
         enableEditPages();
         funcPage->loadFunctions();
-
-        if (host != nullptr)
-            host->collectFunctionNames();
-
-        funcPage->funcLayer->disableAssignedFunctions();
+        countTakenFunctions();
 
         if (isValidSlot (currentSlotNumber))
         {

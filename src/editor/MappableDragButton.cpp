@@ -6,6 +6,7 @@
 #include "document/EditorValues.h"
 #include "document/FactoryTables.h"
 #include "editor/EditorFunctions.h"
+#include "editor/EditorState.h"
 #include "unitlink/Host.h"
 
 namespace NsTaldo
@@ -116,7 +117,6 @@ namespace NsTaldo
 
         const auto document = editorHost->getDocument();
         const auto slot = document.getCurrentSlot();
-        const auto daw = document.getCurrentDaw();
         const auto source = document.getControlTree (controlId, slot, -1);
         const auto destination = document.getControlTree (target.controlId, slot, -1);
 
@@ -126,15 +126,13 @@ namespace NsTaldo
         if ((int) source.getProperty (DocIds::lockBy, 0) > 0 || (int) destination.getProperty (DocIds::lockBy, 0) > 0)
             return false;
 
-        if (isLockedControl (controlId, daw) || isLockedControl (target.controlId, daw))
+        // The door refuses a slot without a DAW and a fixed control on either side.
+        if (! swapControlsInCurrentSlot (document, controlId, target.controlId))
             return false;
 
-        swapControlMappings (source, destination);
         updateText();
         refreshAll();
-
-        if (isValidSlot (slot))
-            slotChanged[(size_t) slot - 1] = true;
+        markCurrentSlotChanged();
 
         target.updateText();
         target.triggerClick();

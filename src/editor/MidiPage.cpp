@@ -26,6 +26,9 @@ namespace NsTaldo
 
         bool isProgrammable (int id) { return id >= firstProgrammableButton && id <= lastProgrammableButton; }
 
+        // What the page's edits leave on a control: a HUI function in Pro Tools, a MIDI message elsewhere.
+        ActionKind pageResult (bool hui) { return ActionKind (hui ? ActionKind::hui : ActionKind::midi); }
+
         int currentDaw()
         {
             return editorHost != nullptr ? editorHost->getDocument().getCurrentDaw() : 0;
@@ -39,13 +42,6 @@ namespace NsTaldo
             return i >= 0 && i < functionLabelCount ? labelCellText (huiSwitchNames[i]) : juce::String();
         }
 
-
-        // Frees the function a control's old mapping may have held on the function page.
-        void freeFunction (const juce::String& mappingText)
-        {
-            if (theEditor != nullptr && theEditor->funcPage != nullptr && theEditor->funcPage->funcLayer != nullptr)
-                theEditor->funcPage->funcLayer->setFunctionEnabled (mappingText, true);
-        }
 
         // The programmable button of a control id, when the editor shows one.
         MappableButton* programmableButton (int id)
@@ -67,11 +63,12 @@ namespace NsTaldo
             for (int k = 0; k < 5; ++k)
             {
                 const int t = firstProgrammableButton + (id - firstProgrammableButton) % 24 + 24 * k;
-                if (t == id)
+                if (t == id || editorHost == nullptr)
                     continue;
-                copyControlMapping (ctl, currentControlTree (t));
-                if (auto* b = programmableButton (t))
-                    b->updateText();
+                const ActionKind result (ctl[DocIds::valueType].toString());
+                if (editControl (editorHost->getDocument(), t, result, [&ctl] (juce::ValueTree tied) { copyControlMapping (ctl, tied); }))
+                    if (auto* b = programmableButton (t))
+                        b->updateText();
             }
         }
     }
@@ -308,13 +305,28 @@ namespace NsTaldo
         const int daw = currentDaw();
         const bool hui = daw == proToolsDaw;
 
-        if (isLockedControl (id, daw) || ! isValidDaw (daw))
+        const bool written = editControl (editorHost->getDocument(), id, pageResult (hui), [&] (juce::ValueTree ctl)
+        {
+            writeChoice (chooser, ctl, *b);
+        });
+
+        if (! written)
         {
             NsTaldo::refreshAll();
             return;
         }
 
-        auto ctl = currentControlTree (id);
+        for (auto* c : { &typeCombo, &channelCombo, &valueCombo, &rotationCombo })
+            theEditor->refreshMidiChooser (b, c);
+        NsTaldo::refreshAll();
+    }
+
+    void MidiPage::writeChoice (juce::ComboBox* chooser, juce::ValueTree ctl, MappableButton& button)
+    {
+        using namespace MidiPageEdits;
+
+        const int id = button.controlId;
+        const bool hui = currentDaw() == proToolsDaw;
         const int kind = controlKindCode (id, ! hui);
         const bool knob = isKnobControl (id, ! hui);
         const bool fader = id >= 181 && id <= 189;
@@ -399,20 +411,15 @@ namespace NsTaldo
 
         if (blankChosen || analog || complete)
         {
-            freeFunction (b->getMappingText());
             ctl.setProperty (DocIds::valueType, hui ? "hui" : "midi", nullptr);
             if (! hui && ! (bool) ctl.getProperty (DocIds::diyNameQ, false))
                 ctl.setProperty (DocIds::name, juce::String(), nullptr);
-            ctl.setProperty (DocIds::name, b->getMappingText(), nullptr);
+            ctl.setProperty (DocIds::name, button.getMappingText(), nullptr);
             NsTaldo::refreshSlots();
-            b->updateText();
+            button.updateText();
             copyToTiedControls (id, ctl);
             markCurrentSlotChanged();
         }
-
-        for (auto* c : { &typeCombo, &channelCombo, &valueCombo, &rotationCombo })
-            theEditor->refreshMidiChooser (b, c);
-        NsTaldo::refreshAll();
     }
 
     void MidiPage::choseHuiPair (juce::ValueTree& ctl, bool zoneChosen)
@@ -474,21 +481,25 @@ namespace NsTaldo
         const int daw = currentDaw();
         const bool hui = daw == proToolsDaw;
         const auto text = nameLabel.getText().substring (0, 16);
-        auto ctl = currentControlTree (id);
 
-        if (! isValidDaw (daw))
+        // A control the door refuses (no DAW, a fixed control) keeps its name and its slot's mark.
+        if (! mayEditControl (editorHost->getDocument(), id, pageResult (hui)))
         {
             NsTaldo::refreshAll();
             return;
         }
 
-        if (! isLockedControl (id, daw) && ! containsNonAscii (text))
+        const bool complete = typeCombo.getSelectedId() > 0 && channelCombo.getSelectedId() > 0 && valueCombo.getSelectedId() > 0;
+        const bool blankHui = hui && typeCombo.getSelectedItemIndex() == blankHuiFunction;
+
+        if (! containsNonAscii (text) && (complete || blankHui))
         {
-            if (typeCombo.getSelectedId() > 0 && channelCombo.getSelectedId() > 0 && valueCombo.getSelectedId() > 0)
+            editControl (editorHost->getDocument(), id, pageResult (hui), [&] (juce::ValueTree ctl)
             {
                 ctl.setProperty (DocIds::valueType, hui ? "hui" : "midi", nullptr);
                 ctl.setProperty (DocIds::name, text, nullptr);
-                if (! hui)
+
+                if (complete && ! hui)
                 {
                     // The control's own row of types: knobs and faders offer fewer than buttons.
                     const int kind = controlKindCode (id, true);
@@ -498,16 +509,12 @@ namespace NsTaldo
                     ctl.setProperty (DocIds::chan, channelCombo.getSelectedId(), nullptr);
                     ctl.setProperty (DocIds::value, valueCombo.getSelectedItemIndex(), nullptr);
                 }
+
                 ctl.setProperty (DocIds::diyNameQ, text.isNotEmpty(), nullptr);
-            }
-            else if (hui && typeCombo.getSelectedItemIndex() == blankHuiFunction)
-            {
-                ctl.setProperty (DocIds::valueType, "hui", nullptr);
-                ctl.setProperty (DocIds::name, text, nullptr);
-                ctl.setProperty (DocIds::diyNameQ, text.isNotEmpty(), nullptr);
-            }
+            });
         }
 
+        const auto ctl = currentControlTree (id);
         b->updateText();
         NsTaldo::refreshAll();
         copyToTiedControls (id, ctl);

@@ -35,6 +35,8 @@ namespace NsTaldo
 
     private:
         // A Pro Tools zone (zoneChosen) or port was chosen: the pair names the switch it sends.
+        // Writes what a choice on a chooser makes of the selected control (through the door).
+        void writeChoice (juce::ComboBox* chooser, juce::ValueTree ctl, MappableButton& button);
         void choseHuiPair (juce::ValueTree& ctl, bool zoneChosen);
         void nameEditorShown();
         void nameChanged();

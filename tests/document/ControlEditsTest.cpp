@@ -121,3 +121,117 @@ TEST_F (SwapControlMappings, ChangesNothingWithoutACurrentSlot)
     swapControlMappings (document, 40, 41);
     EXPECT_TRUE (document.tree.isEquivalentTo (before));
 }
+
+// --- The door every edit of a control passes ----------------------------------------------------
+
+namespace
+{
+    // The default store with model 1's slot 2 current and set to `daw`.
+    NsTaldo::MappingDocument documentInSlotTwo (int daw)
+    {
+        auto document = PlexaTest::makeDefaultStore();
+        auto model = document.tree.getChild (0);
+        model.setProperty (DocIds::current, 2, nullptr);
+        model.getChild (1).setProperty (DocIds::current, daw, nullptr);
+        return document;
+    }
+
+    constexpr int cubase = 2, proTools = 3;
+    constexpr int firstKnob = 0xA3, firstFader = 181, fixedInProTools = 34, transportButton = 20;
+}
+
+TEST (ControlEditDoor, RefusesAMissingDawAFixedControlAndAMappingThatDoesNotFit)
+{
+    using K = ActionKind;
+    const struct { const char* name; int daw; int id; int kind; bool allowed; } cases[] = {
+        { "a function on a button",             cubase,   40,              K::func,   true },
+        { "a function on a transport button",   cubase,   transportButton, K::func,   true },
+        { "a function on a knob",               cubase,   firstKnob,       K::func,   false },
+        { "a function on a fader",              proTools, firstFader,      K::func,   false },
+        { "a key on a programmable button",     cubase,   152,             K::hotkey, true },
+        { "a key on a knob",                    cubase,   firstKnob,       K::hotkey, false },
+        { "a key on a transport button",        cubase,   transportButton, K::hotkey, false },
+        { "a wheel step on a button",           cubase,   33,              K::mouse,  true },
+        { "a wheel step on a fader",            cubase,   firstFader,      K::mouse,  false },
+        { "MIDI on a knob",                     cubase,   firstKnob,       K::midi,   true },
+        { "MIDI in Pro Tools",                  proTools, 40,              K::midi,   false },
+        { "HUI in Pro Tools",                   proTools, firstFader,      K::hui,    true },
+        { "HUI outside Pro Tools",              cubase,   40,              K::hui,    false },
+        { "clearing a knob",                    cubase,   firstKnob,       K::null,   true },
+        { "no DAW in the slot",                 0,        40,              K::null,   false },
+        { "a fixed control",                    proTools, fixedInProTools, K::null,   false },
+        { "a fixed control's key",              proTools, fixedInProTools, K::hotkey, false },
+        { "the same id outside Pro Tools",      cubase,   fixedInProTools, K::hotkey, true },
+        { "no such control",                    cubase,   227,             K::null,   false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto document = documentInSlotTwo (c.daw);
+        const auto before = document.tree.createCopy();
+        int writes = 0;
+
+        EXPECT_EQ (mayEditControl (document, c.id, ActionKind (c.kind)), c.allowed);
+        EXPECT_EQ (editControl (document, c.id, ActionKind (c.kind), [&] (juce::ValueTree ctl)
+                   {
+                       ++writes;
+                       ctl.setProperty (DocIds::name, "Edited", nullptr);
+                   }), c.allowed);
+
+        EXPECT_EQ (writes, c.allowed ? 1 : 0);
+        if (c.allowed)   // the write lands in slot 2's DAW
+            EXPECT_EQ (document.getControlTree (c.id, 2, 1)[DocIds::name].toString(), "Edited");
+        else
+            EXPECT_TRUE (document.tree.isEquivalentTo (before));
+    }
+}
+
+TEST (ControlEditDoor, EveryWriteAndOnlyAWriteReachesTheObserver)
+{
+    int heard = 0;
+    setControlEditObserver ([&heard] { ++heard; });
+    const auto document = documentInSlotTwo (proTools);
+
+    editControl (document, 40, ActionKind (ActionKind::hui), [] (juce::ValueTree) {});
+    EXPECT_EQ (heard, 1);
+    editControl (document, fixedInProTools, ActionKind (ActionKind::null), clearControlMapping);
+    EXPECT_EQ (heard, 1);
+    swapControlsInCurrentSlot (document, 40, 41);
+    EXPECT_EQ (heard, 2);
+    swapControlsInCurrentSlot (document, 40, fixedInProTools);
+    EXPECT_EQ (heard, 2);
+    controlsRewritten();
+    EXPECT_EQ (heard, 3);
+
+    setControlEditObserver ({});
+    controlsRewritten();
+    EXPECT_EQ (heard, 3);
+}
+
+TEST (ControlEditDoor, ASwapNeedsADawAndBothControlsFreeToTakeTheOthersMapping)
+{
+    const struct { const char* name; int daw; int first; int second; bool swaps; } cases[] = {
+        { "two buttons in Cubase",         cubase,   40, 41,              true },
+        { "no DAW in the slot",            0,        40, 41,              false },
+        { "a fixed control as the target", proTools, 40, fixedInProTools, false },
+        { "a fixed control as the source", proTools, fixedInProTools, 40, false },
+        { "a button and a knob",           cubase,   40, firstKnob,       false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto document = documentInSlotTwo (c.daw);
+        document.getControlTree (c.first, 2, 1).setProperty (DocIds::valueType, "func", nullptr).setProperty (DocIds::name, "First", nullptr);
+        document.getControlTree (c.second, 2, 1).setProperty (DocIds::valueType, "hotkey", nullptr).setProperty (DocIds::name, "Second", nullptr);
+        const auto before = document.tree.createCopy();
+
+        EXPECT_EQ (swapControlsInCurrentSlot (document, c.first, c.second), c.swaps);
+
+        if (c.swaps)
+            EXPECT_EQ (document.getControlTree (c.first, 2, 1)[DocIds::name].toString(), "Second");
+        else
+            EXPECT_TRUE (document.tree.isEquivalentTo (before));
+    }
+}

@@ -140,6 +140,7 @@ TEST_F (EditorDrag, LockedOrFixedControlsAreNeitherSourceNorTarget_RealWindow)
         { "Pro Tools fixed source",       3, 34, 50, 0,  false },
         { "Pro Tools fixed target",       3, 50, 34, 0,  false },
         { "Cubase has no fixed controls", 2, 34, 50, 0,  true },
+        { "no DAW in the slot",           0, 33, 34, 0,  false },   // the first DAW's controls stay
         { "lockBy on the source",         2, 60, 61, 60, false },
         { "lockBy on the target",         2, 60, 61, 61, false },
     };
@@ -212,6 +213,43 @@ TEST_F (EditorDrag, ADropCountsOnlyOnAButtonSeenUnderThePointer_RealWindow)
         EXPECT_EQ (NsTaldo::selectedButton, &button (33));
         EXPECT_EQ (viewport.getViewPositionY(), 0);
     }
+}
+
+TEST_F (EditorDrag, ADropWhereTheWindowShowsNoButtonGoesNowhereThoughTheGridHasOne_RealWindow)
+{
+    auto& viewport = *editor().funcSection.viewport;
+    viewport.setViewPosition (0, 0);
+    pump();
+
+    // A button scrolled out of the grid's view whose place in the window is still inside it.
+    const auto windowArea = window->getScreenBounds();
+    const auto viewArea = viewport.getScreenBounds();
+    int hidden = 0;
+    for (int id = 152; id >= 33 && hidden == 0; --id)
+    {
+        const auto centre = button (id).getScreenBounds().getCentre();
+        if (windowArea.contains (centre) && ! viewArea.contains (centre))
+            hidden = id;
+    }
+    ASSERT_NE (hidden, 0);
+
+    // A component of the window lying over a shown button.
+    juce::Component cover;
+    editor().addAndMakeVisible (cover);
+    cover.setBounds (editor().getLocalArea (&button (50), button (50).getLocalBounds()));
+    cover.toFront (false);
+
+    for (int target : { hidden, 50 })
+    {
+        SCOPED_TRACE (target);
+        NsTaldo::slotChanged = {};
+        drag (centreOf (33), centreOf (target));
+
+        EXPECT_EQ (snapshot(), mappingsBefore);
+        EXPECT_FALSE (NsTaldo::slotChanged[0]);
+    }
+
+    editor().removeChildComponent (&cover);
 }
 
 TEST_F (EditorDrag, ASwapLandsInTheCurrentSlotOnly_RealWindow)

@@ -187,12 +187,16 @@ namespace
             mouseClick (c, at, juce::ModifierKeys::rightButtonModifier);
         }
 
-        // A key press as the window's peer delivers it to the component with the keyboard focus.
+        // A key press as the window's peer delivers it to the component with the keyboard focus,
+        // with `c` holding the focus: offered to it, then to each parent until one uses it. The
+        // display's focus is not asked for, as other test processes' windows on the same display
+        // take it whenever they open.
         static void pressKey (juce::Component& c, const juce::KeyPress& key)
         {
-            c.grabKeyboardFocus();
-            ASSERT_TRUE (c.hasKeyboardFocus (false));
-            c.getPeer()->handleKeyPress (key);
+            ASSERT_TRUE (c.isShowing() && c.isEnabled());
+            for (auto* target = &c; target != nullptr; target = target->getParentComponent())
+                if (target->keyPressed (key))
+                    break;
             VirtualClock::dispatchQueuedMessages();
         }
 

@@ -22,6 +22,18 @@ namespace PlexaTest
                                wheel);
     }
 
+    void pressInKeyWindow (ScriptedPrompts& prompts, std::function<void (NsTaldo::KeyEntryWindow&)> capture)
+    {
+        prompts.answerWith ([capture] (juce::Component& c)
+        {
+            auto& window = dynamic_cast<NsTaldo::KeyEntryWindow&> (c);
+            EXPECT_EQ (window.getName(), "New Hotkey");
+            capture (window);
+            window.buttonClicked (window.findButton ("OK"));
+            return 1;
+        });
+    }
+
     void EditorWindowTest::SetUp()
     {
         sharedTestHost();

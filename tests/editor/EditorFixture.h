@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/HotkeyPage.h"
 #include "editor/MainComp.h"
 #include "shell/MainAppWindow.h"
 #include "support/ScriptedPrompts.h"
 
+#include <functional>
 #include <memory>
 
 namespace PlexaTest
 {
     // One step of the mouse wheel over a component, as a real wheel sends it.
     void wheelStep (juce::Component& target, float deltaY);
+
+    // Answers the next key entry window with a key press (or wheel step) and OK.
+    void pressInKeyWindow (ScriptedPrompts& prompts, std::function<void (NsTaldo::KeyEntryWindow&)> capture);
 
     // The editor as the program shows it: the shell's main window with the editor page, on the
     // run's own Host with a fresh document, and prompts answered from a script.

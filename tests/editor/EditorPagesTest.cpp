@@ -230,21 +230,7 @@ TEST_F (EditorMidiPage, TiedButtonsCopyTheMappingOnlyInsideTheProgrammableRange_
     EXPECT_TRUE (control (firstKnob + 24).isEquivalentTo (before));
 }
 
-namespace
-{
-    // Answers the key entry window with a key press (or wheel step) and OK.
-    void pressInKeyWindow (ScriptedPrompts& prompts, std::function<void (NsTaldo::KeyEntryWindow&)> capture)
-    {
-        prompts.answerWith ([capture] (juce::Component& c)
-        {
-            auto& window = dynamic_cast<NsTaldo::KeyEntryWindow&> (c);
-            EXPECT_EQ (window.getName(), "New Hotkey");
-            capture (window);
-            window.buttonClicked (window.findButton ("OK"));
-            return 1;
-        });
-    }
-}
+using PlexaTest::pressInKeyWindow;
 
 TEST_F (EditorHotkeyPage, CapturedKeysAreStoredAsHidUsages_RealWindow)
 {
