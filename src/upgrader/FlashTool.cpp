@@ -3,20 +3,8 @@
 #include "shell/ProgramSettings.h"
 #include "unitlink/Wait.h"
 #include "upgrader/FirmwareCatalogue.h"
+#include "upgrader/ToolProcess.h"
 
-#include <thread>
-
-#if ! JUCE_WINDOWS
- #include <cerrno>
- #include <cmath>
- #include <fcntl.h>
- #include <poll.h>
- #include <signal.h>
- #include <string>
- #include <sys/wait.h>
- #include <unistd.h>
- #include <vector>
-#endif
 
 namespace quorlax
 {
@@ -30,6 +18,8 @@ namespace quorlax
         constexpr int writeWaitMs = 3000;
         constexpr int maxPauseCount = 60;
         constexpr const char* toolSettingKey = "flashTool";
+        constexpr const char* statusMark = "status = ";
+        constexpr const char* successMark = "Success.";
         constexpr const char* standardEraseMessage = "DO NOT CLOSE the command-line windows during firmware update!";
 
         juce::String& toolPathSetting()
@@ -200,10 +190,10 @@ namespace quorlax
 
     int gradeFlashToolOutput (const juce::String& output)
     {
-        if (! output.containsIgnoreCase ("status = "))
+        if (! output.containsIgnoreCase (FlashToolDriver::statusMark))
             return -1;
 
-        return output.containsIgnoreCase ("Success.") ? 1 : 0;
+        return output.containsIgnoreCase (FlashToolDriver::successMark) ? 1 : 0;
     }
 
     juce::String windowsCommandLine (const juce::StringArray& arguments)
@@ -248,113 +238,6 @@ namespace quorlax
         return line;
     }
 
-   #if ! JUCE_WINDOWS
-    namespace FlashToolDriver
-    {
-        // Runs the program in a process group of its own and reads its output until the output
-        // ends or the time limit passes. At the limit the whole group is ended and the pipe is
-        // closed, so nothing the program started (and that still holds the pipe) can hold the
-        // caller beyond the limit.
-        ProcessOutput runInOwnProcessGroup (const juce::StringArray& commandLine, int timeoutMs,
-                                            juce::MemoryBlock& collected)
-        {
-            ProcessOutput result;
-
-            // Everything the child needs is prepared before the fork: after it, only calls that
-            // are safe in a child of a threaded process.
-            std::vector<std::string> arguments;
-            for (const auto& argument : commandLine)
-                arguments.push_back (argument.toStdString());
-
-            std::vector<char*> argv;
-            for (auto& argument : arguments)
-                argv.push_back (argument.data());
-            argv.push_back (nullptr);
-
-            int pipeEnds[2];
-            if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
-                return result;
-
-            const int devNull = open ("/dev/null", O_RDWR | O_CLOEXEC);
-            const auto pid = fork();
-
-            if (pid == 0)
-            {
-                setpgid (0, 0);
-                dup2 (devNull, STDIN_FILENO);
-                dup2 (pipeEnds[1], STDOUT_FILENO);
-                dup2 (devNull, STDERR_FILENO);
-                execv (argv[0], argv.data());
-                _exit (127);
-            }
-
-            close (pipeEnds[1]);
-            if (devNull >= 0)
-                close (devNull);
-
-            if (pid < 0)
-            {
-                close (pipeEnds[0]);
-                return result;
-            }
-
-            // Set here too, so the group exists whichever side runs first.
-            setpgid (pid, pid);
-            result.started = true;
-
-            const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-            const auto msLeft = [deadline] { return deadline - juce::Time::getMillisecondCounterHiRes(); };
-            char buffer[512];
-
-            while (msLeft() > 0.0)
-            {
-                pollfd readable { pipeEnds[0], POLLIN, 0 };
-                const auto ready = poll (&readable, 1, (int) std::ceil (msLeft()));
-
-                if (ready < 0 && errno == EINTR)
-                    continue;
-
-                if (ready <= 0)
-                    break;
-
-                const auto n = read (pipeEnds[0], buffer, sizeof (buffer));
-                if (n < 0 && errno == EINTR)
-                    continue;
-
-                if (n <= 0)
-                {
-                    result.finished = n == 0;
-                    break;
-                }
-
-                collected.append (buffer, (size_t) n);
-            }
-
-            close (pipeEnds[0]);
-
-            // The output ended: the program gets what is left of the limit to exit.
-            bool reaped = false;
-            while (result.finished && ! reaped && msLeft() > 0.0)
-            {
-                int status = 0;
-                const auto done = waitpid (pid, &status, WNOHANG);
-                reaped = done == pid || (done < 0 && errno != EINTR);
-                if (! reaped)
-                    juce::Thread::sleep (5);
-            }
-
-            if (! reaped)
-            {
-                kill (-pid, SIGKILL);
-                int status = 0;
-                while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
-            }
-
-            return result;
-        }
-    }
-   #endif
-
     ProcessOutput readProcessOutput (const juce::StringArray& commandLine, int timeoutMs)
     {
         ProcessOutput result;
@@ -362,49 +245,14 @@ namespace quorlax
         if (commandLine.isEmpty() || ! flashToolPresent (commandLine[0]))
             return result;
 
-        juce::MemoryBlock collected;
+        // Grading reads only the two marks: the output is kept within a fixed size around them.
+        ToolOutputKeeper output (juce::StringArray (FlashToolDriver::statusMark, FlashToolDriver::successMark));
+        const auto run = runToolProcess (commandLine, timeoutMs, output);
 
-       #if JUCE_WINDOWS
-        juce::ChildProcess process;
-        result.started = process.start (windowsCommandLine (commandLine), juce::ChildProcess::wantStdOut);
-
-        if (! result.started)
-            return result;
-
-        // The output is read to its end on a thread of its own, so that a tool that neither ends
-        // nor writes can be ended after the time-out. Windows' read gives up once the pipe is empty
-        // and the tool has ended, even while a process the tool started still holds the pipe.
-        juce::WaitableEvent outputEnded;
-        std::thread reader ([&process, &collected, &outputEnded]
-        {
-            char buffer[512];
-            for (;;)
-            {
-                auto n = process.readProcessOutput (buffer, static_cast<int> (sizeof (buffer)));
-                // JUCE's read on Windows gives up when it finds the pipe empty and then the
-                // process ended, so output written in between, just before the end, would be
-                // lost. Once the process is known to have ended, one more read takes what is left.
-                if (n <= 0)
-                    n = process.readProcessOutput (buffer, static_cast<int> (sizeof (buffer)));
-                if (n <= 0)
-                    break;
-                collected.append (buffer, static_cast<size_t> (n));
-            }
-            outputEnded.signal();
-        });
-
-        result.finished = outputEnded.wait (timeoutMs);
-        if (! result.finished)
-            process.kill();
-
-        reader.join();
-        process.waitForProcessToFinish (result.finished ? timeoutMs : 5000);
-       #else
-        result = FlashToolDriver::runInOwnProcessGroup (commandLine, timeoutMs, collected);
-       #endif
-
-        result.text = juce::String::fromUTF8 (static_cast<const char*> (collected.getData()),
-                                              static_cast<int> (collected.getSize()));
+        result.started = run.started;
+        result.finished = run.exited;
+        result.outputBytes = output.totalBytes();
+        result.text = output.text();
         if (result.text.endsWithChar ('\n'))
             result.text = result.text.dropLastCharacters (1);
 

@@ -8,10 +8,10 @@
 
 // The flashing-tool driver: the only code that runs the bootloader host tool. One of five commands
 // (keep, erase, write, read, reset) becomes the tool's argument list; the tool runs as a child
-// process of its own (no command interpreter), its standard output is read to its end and graded
+// process of its own (no command interpreter), its standard output is read until it ends and graded
 // 1 (the tool reported success), 0 (it answered without success) or -1 (no answer, an unknown
-// command, no tool path, or a tool that could not start or did not end in time). Message thread
-// only; a run blocks the message thread until the tool ends.
+// command, no tool path, or a tool that could not start or had to be ended at the time limit).
+// Message thread only; a run blocks the message thread until the tool ends.
 namespace quorlax
 {
     // The tool's full path for the current upgrade window; empty means every command grades -1.
@@ -67,11 +67,14 @@ namespace quorlax
     // (case ignored).
     int gradeFlashToolOutput (const juce::String& output);
 
-    // Runs a program (commandLine[0]) with its arguments and collects its standard output, with one
-    // final line feed removed. A program that has not ended after timeoutMs is ended.
+    // Runs a program (commandLine[0]) with its arguments (see runToolProcess) and collects its
+    // standard output, with one final line feed removed: all of it, or for a long output what
+    // grading reads (the lines with the marks and the output's end). A program that has not
+    // ended after timeoutMs is ended; it did not finish then, whatever it printed.
     struct ProcessOutput
     {
         juce::String text;
+        juce::int64 outputBytes = 0;   // how much the program printed in all
         bool started = false;
         bool finished = false;
     };

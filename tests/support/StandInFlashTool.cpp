@@ -79,6 +79,24 @@ std::vector<juce::StringArray> StandInFlashTool::calls() const
     return result;
 }
 
+std::vector<long long> StandInFlashTool::runProcessIds() const
+{
+    return FlashToolUnit::loggedProcessIds (toPath (stateFolder) / "pids.log");
+}
+
+std::vector<long long> StandInFlashTool::leftProcessIds() const
+{
+    return FlashToolUnit::loggedProcessIds (toPath (stateFolder) / "children.log");
+}
+
+void StandInFlashTool::setProbedHandles (const std::vector<unsigned long long>& handles)
+{
+    std::string text;
+    for (const auto handle : handles)
+        text += std::to_string (handle) + "\n";
+    FlashToolUnit::writeFile (toPath (stateFolder) / "handles.txt", std::vector<unsigned char> (text.begin(), text.end()));
+}
+
 std::vector<unsigned char> StandInFlashTool::flash (std::uint64_t address, std::uint64_t length) const
 {
     return FlashToolUnit::readFlash (toPath (stateFolder), address, length);

@@ -34,6 +34,13 @@ public:
     // Every run of the tool so far, with its arguments.
     std::vector<juce::StringArray> calls() const;
 
+    // The process ids of the tool's runs so far, and of the processes they left behind.
+    std::vector<long long> runProcessIds() const;
+    std::vector<long long> leftProcessIds() const;
+
+    // The handle values that the tool's listHandles checks on Windows (elsewhere it lists all).
+    void setProbedHandles (const std::vector<unsigned long long>& handles);
+
     // The unit's flash memory.
     std::vector<unsigned char> flash (std::uint64_t address, std::uint64_t length) const;
 

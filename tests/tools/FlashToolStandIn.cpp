@@ -11,14 +11,23 @@
 #include "FlashToolUnitState.h"
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <thread>
 
 #ifdef _WIN32
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
  #include <fcntl.h>
  #include <io.h>
  #include <process.h>
 #else
+ #include <dirent.h>
  #include <unistd.h>
 #endif
 
@@ -39,18 +48,91 @@ namespace
     // How long a lingering process holds the tool's output: far beyond the driver's limit in tests.
     constexpr auto lingerTime = std::chrono::seconds (20);
 
-    // Starts a process that inherits the tool's output and holds it open, as a tool's helper that
-    // outlives it would.
-    void startLingeringProcess (const char* self)
+    long long ownProcessId()
     {
        #ifdef _WIN32
-        _spawnl (_P_NOWAIT, self, self, "--linger", nullptr);
+        return static_cast<long long> (_getpid());
+       #else
+        return static_cast<long long> (getpid());
+       #endif
+    }
+
+    // Closes the standard output: the descriptor itself, not only the stream.
+    void closeOutput()
+    {
+        std::cout.flush();
+        std::fflush (stdout);
+       #ifdef _WIN32
+        _close (1);
+       #else
+        close (1);
+       #endif
+    }
+
+    // What a process that a run left behind does: lives far beyond the driver's limit in tests,
+    // holding the tool's output open or not.
+    void stayBehind (bool keepOutput)
+    {
+        if (! keepOutput)
+            closeOutput();
+        std::this_thread::sleep_for (lingerTime);
+    }
+
+    // Starts a process that stays with the tool when the tool ends, as a tool's helper that
+    // outlives it would: one that holds the tool's output open, or one that has closed it. Its id
+    // is logged before the tool goes on.
+    void startLingeringProcess (const char* self, const fs::path& folder, bool keepOutput)
+    {
+       #ifdef _WIN32
+        const auto process = _spawnl (_P_NOWAIT, self, self, keepOutput ? "--linger" : "--detached", nullptr);
+        if (process != -1)
+            FlashToolUnit::logProcessId (folder / "children.log",
+                                         static_cast<long long> (GetProcessId (reinterpret_cast<HANDLE> (process))));
        #else
         (void) self;
-        if (fork() == 0)
+        const auto child = fork();
+        if (child == 0)
         {
-            std::this_thread::sleep_for (lingerTime);
+            stayBehind (keepOutput);
             _exit (0);
+        }
+        if (child > 0)
+            FlashToolUnit::logProcessId (folder / "children.log", static_cast<long long> (child));
+       #endif
+    }
+
+    // Lines that hold none of the marks the driver grades by.
+    void printNoise (std::uint64_t bytes)
+    {
+        const std::string line = "Progress: block of data passed through the link ........................................\n";
+        for (std::uint64_t printed = 0; printed < bytes && std::cout; printed += line.size())
+            std::cout << line;
+    }
+
+    // Prints the descriptors this process has open (on Windows: which of the handles the test
+    // named in handles.txt are valid here).
+    void listOpenHandles (const fs::path& folder)
+    {
+       #ifdef _WIN32
+        std::ifstream in (folder / "handles.txt");
+        unsigned long long value = 0;
+        while (in >> value)
+        {
+            DWORD flags = 0;
+            if (GetHandleInformation (reinterpret_cast<HANDLE> (static_cast<std::uintptr_t> (value)), &flags))
+                std::cout << "open handle " << value << "\n";
+        }
+       #else
+        (void) folder;
+        if (auto* dir = opendir ("/proc/self/fd"))
+        {
+            while (const auto* entry = readdir (dir))
+            {
+                const std::string name (entry->d_name);
+                if (! name.empty() && name[0] != '.' && std::stoi (name) != dirfd (dir))
+                    std::cout << "open handle " << name << "\n";
+            }
+            closedir (dir);
         }
        #endif
     }
@@ -92,7 +174,30 @@ namespace
         // A hanging tool: far longer than the driver's time-out in tests, and still bounded, so a
         // tool that could not be ended does not outlive its test for long.
         if (State::names (state.linger, command))
-            startLingeringProcess (self);
+            startLingeringProcess (self, folder, true);
+
+        if (State::names (state.leaveChild, command))
+            startLingeringProcess (self, folder, false);
+
+        if (State::names (state.listHandles, command))
+            listOpenHandles (folder);
+
+        if (State::names (state.answerThenHang, command))
+        {
+            success (command);
+            closeOutput();
+            std::this_thread::sleep_for (std::chrono::seconds (10));
+            return 0;
+        }
+
+        if (State::names (state.flood, command))
+        {
+            success (command);
+            const auto end = std::chrono::steady_clock::now() + lingerTime;
+            while (std::cout && std::chrono::steady_clock::now() < end)
+                printNoise (1 << 20);
+            return 0;
+        }
 
         if (State::names (state.hang, command) || State::names (state.linger, command))
         {
@@ -136,7 +241,14 @@ namespace
                 return 1;
             }
 
-            const auto bytes = FlashToolUnit::readFile (params[1]);
+            auto bytes = FlashToolUnit::readFile (params[1]);
+            if (state.alterImage && ! bytes.empty())
+            {
+                // The image file is not what the program prepared: a byte changed on its way.
+                bytes[bytes.size() / 2] ^= 0x5A;
+                FlashToolUnit::writeFile (params[1], bytes);
+            }
+
             if (! FlashToolUnit::inFlash (address, bytes.size()))
             {
                 std::cout << "Inject command 'write-memory'\nResponse status = 10200 (0x27d8) Memory Range Invalid\n";
@@ -193,13 +305,14 @@ int main (int argc, char** argv)
     const auto folder = ownFolder (argv[0]);
     const std::vector<std::string> args (argv + 1, argv + argc);
 
-    if (args.size() == 1 && args[0] == "--linger")
+    if (args.size() == 1 && (args[0] == "--linger" || args[0] == "--detached"))
     {
-        std::this_thread::sleep_for (lingerTime);
+        stayBehind (args[0] == "--linger");
         return 0;
     }
 
     FlashToolUnit::logCall (folder, args);
+    FlashToolUnit::logProcessId (folder / "pids.log", ownProcessId());
 
     std::error_code ec;
     if (fs::exists (folder / "output.txt", ec))
@@ -213,5 +326,7 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    return run (argv[0], folder, args);
+    const auto result = run (argv[0], folder, args);
+    printNoise (State::load (folder).noiseBytes);
+    return result;
 }

@@ -7,14 +7,19 @@
 //
 // Files of the folder:
 //   unit.cfg   lines "key=value": present, bootloader, writeError, readDiffers, splitsWrites,
-//              readWritesNoFile (0 or 1), and hang, silent, linger (a tool command such as
-//              "reset", or "*" for every command)
+//              readWritesNoFile, alterImage (0 or 1); hang, silent, linger, leaveChild, answerThenHang,
+//              flood, listHandles (a tool command such as "reset", or "*" for every command);
+//              noiseBytes (a number)
 //   flash.bin  the flash memory from flashBase on; bytes past its end read as erased (FF)
 //   calls.log  one line per run of the tool: its arguments, escaped, separated by tabs
 //   output.txt when present, the tool prints exactly this instead of answering
+//   pids.log   one line per run: the tool's process id
+//   children.log  one line per process a run left behind: its process id
+//   handles.txt   handle values (decimal) that listHandles probes on Windows
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,10 +47,22 @@ namespace FlashToolUnit
         bool splitsWrites = false;
         // A read reports success but writes no file.
         bool readWritesNoFile = false;
+        // The image file given to a write has one byte changed before it is written.
+        bool alterImage = false;
         std::string hang;
         std::string silent;
         // Like hang, and first starts a process of its own that holds the tool's output open.
         std::string linger;
+        // Answers, and leaves a process of its own running that has closed its output.
+        std::string leaveChild;
+        // Answers, closes its output and hangs.
+        std::string answerThenHang;
+        // Answers, then prints lines without end (bounded far beyond a test's time limit).
+        std::string flood;
+        // Prints the descriptors (handles on Windows) it has open, then answers.
+        std::string listHandles;
+        // After each answer, this many bytes of further lines, then the tool ends.
+        std::uint64_t noiseBytes = 0;
 
         static State load (const fs::path& folder)
         {
@@ -69,9 +86,15 @@ namespace FlashToolUnit
                 else if (key == "readDiffers") s.readDiffers = on;
                 else if (key == "splitsWrites") s.splitsWrites = on;
                 else if (key == "readWritesNoFile") s.readWritesNoFile = on;
+                else if (key == "alterImage")  s.alterImage = on;
                 else if (key == "hang")        s.hang = value;
                 else if (key == "silent")      s.silent = value;
                 else if (key == "linger")      s.linger = value;
+                else if (key == "leaveChild")  s.leaveChild = value;
+                else if (key == "answerThenHang") s.answerThenHang = value;
+                else if (key == "flood")       s.flood = value;
+                else if (key == "listHandles") s.listHandles = value;
+                else if (key == "noiseBytes")  s.noiseBytes = std::strtoull (value.c_str(), nullptr, 10);
             }
 
             return s;
@@ -88,9 +111,15 @@ namespace FlashToolUnit
                     << "readDiffers=" << (readDiffers ? 1 : 0) << "\n"
                     << "splitsWrites=" << (splitsWrites ? 1 : 0) << "\n"
                     << "readWritesNoFile=" << (readWritesNoFile ? 1 : 0) << "\n"
+                    << "alterImage=" << (alterImage ? 1 : 0) << "\n"
                     << "hang=" << hang << "\n"
                     << "silent=" << silent << "\n"
-                    << "linger=" << linger << "\n";
+                    << "linger=" << linger << "\n"
+                    << "leaveChild=" << leaveChild << "\n"
+                    << "answerThenHang=" << answerThenHang << "\n"
+                    << "flood=" << flood << "\n"
+                    << "listHandles=" << listHandles << "\n"
+                    << "noiseBytes=" << noiseBytes << "\n";
             }
             fs::rename (tmp, folder / "unit.cfg");
         }
@@ -202,6 +231,23 @@ namespace FlashToolUnit
             }
         }
         return args;
+    }
+
+    // Process ids, one a line: the tool's runs (pids.log) and what they left behind (children.log).
+    inline void logProcessId (const fs::path& file, long long pid)
+    {
+        std::ofstream out (file, std::ios::app | std::ios::binary);
+        out << pid << "\n";
+    }
+
+    inline std::vector<long long> loggedProcessIds (const fs::path& file)
+    {
+        std::vector<long long> ids;
+        std::ifstream in (file, std::ios::binary);
+        long long id = 0;
+        while (in >> id)
+            ids.push_back (id);
+        return ids;
     }
 
     inline void logCall (const fs::path& folder, const std::vector<std::string>& args)

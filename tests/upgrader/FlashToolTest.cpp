@@ -1,13 +1,23 @@
 #include "shell/ProgramSettings.h"
+#include "support/ProcessProbe.h"
 #include "support/StandInFlashTool.h"
 #include "support/VirtualClock.h"
 #include "support/VirtualMidiPorts.h"
 #include "upgrader/FlashTool.h"
+#include "upgrader/ToolProcess.h"
 #include "upgrader/UpgraderPorts.h"
 #include "support/TempFolder.h"
+#include "UpgraderTestState.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <numeric>
+#include <string>
+
+#if JUCE_WINDOWS
+ #include <io.h>
+#endif
 
 namespace
 {
@@ -264,11 +274,21 @@ TEST_F (FlashToolDriver, HangingToolIsEndedAndGradesMinusOne)
     {
         SCOPED_TRACE (withLingeringProcess ? "with a lingering process" : "alone");
         tool.update ([withLingeringProcess] (auto& s) { (withLingeringProcess ? s.linger : s.hang) = "get-property"; });
-        quorlax::setFlashToolTimeoutMs (300);
+        quorlax::setFlashToolTimeoutMs (UpgraderTest::hangLimitMs);
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), -1);
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 8000.0);
+
+        // The tool was ended and reaped (no zombie is left), and whatever it started ended too
+        // (by itself it would run far longer).
+        ASSERT_FALSE (tool.runProcessIds().empty());
+        EXPECT_TRUE (PlexaTest::processGone (tool.runProcessIds().back()));
+        if (withLingeringProcess)
+        {
+            ASSERT_EQ (tool.leftProcessIds().size(), 1u);
+            EXPECT_TRUE (PlexaTest::processStopsRunning (tool.leftProcessIds()[0], 5000));
+        }
 
         // The tool was ended: the next command runs normally.
         quorlax::setFlashToolTimeoutMs (0);
@@ -368,4 +388,157 @@ TEST_F (FlashToolDriver, BootloaderStateIsOneFactForTheToolAndTheUnitsMidiPorts)
     tool.enterBootloader();
     EXPECT_EQ (quorlax::countProductPorts (2057), 0);
     EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
+}
+
+//==============================================================================
+// The tool as a process: what it prints, what it holds, what it leaves behind.
+
+TEST (FlashToolOutputKeeper, KeepsAMarkExactlyWhenTheWholeOutputHeldOneWithinABoundedSize)
+{
+    using quorlax::ToolOutputKeeper;
+    const std::string filler (100, 'x');
+    const auto noiseLines = [&filler] (size_t bytes)
+    {
+        std::string text;
+        while (text.size() < bytes)
+            text += filler + "\n";
+        return text;
+    };
+    const auto longLine = [] (size_t bytes) { return std::string (bytes, '.'); };
+    constexpr size_t lots = 3 * ToolOutputKeeper::tailBytes;
+
+    const std::pair<const char*, std::string> outputs[] = {
+        { "short answer",                  "Inject command 'reset'\nResponse status = 0 (0x0) Success.\n" },
+        { "answer, then a long log",       "Response status = 0 (0x0) Success.\n" + noiseLines (lots) },
+        { "failure, then a long log",      "Response STATUS = 105 (0x69) Flash Program Failed\n" + noiseLines (lots) },
+        { "marks far apart",               "response status = 1\n" + noiseLines (lots) + "SUCCESS.\n" + noiseLines (lots) },
+        { "marks inside one huge line",    longLine (lots) + "status = 0 Success." + longLine (lots) + "\n" },
+        { "mark across the tail's start",  noiseLines (lots) + longLine (ToolOutputKeeper::tailBytes - 4) + "status = 7\n" },
+        { "many marks before the tail",    [&] { std::string t; for (int i = 0; i < 50; ++i) t += "status = 1 " + noiseLines (4000); return t + noiseLines (lots); }() },
+        { "success only after many statuses", [&] { std::string t; for (int i = 0; i < 50; ++i) t += "status = 1\n"; return t + "Success.\n" + noiseLines (lots); }() },
+        { "long log, answer at the end",   noiseLines (lots) + "Response status = 0 (0x0) Success.\n" },
+        { "no marks at all",               noiseLines (lots) },
+    };
+
+    for (const auto& [name, whole] : outputs)
+    {
+        // Handed over in pieces of odd sizes, as a pipe does; marks are cut between pieces.
+        for (const size_t piece : { size_t (1), size_t (7), size_t (4093), whole.size() })
+        {
+            SCOPED_TRACE (juce::String (name) + ", pieces of " + juce::String ((int) piece));
+            ToolOutputKeeper keeper (juce::StringArray ("status = ", "Success."));
+            for (size_t at = 0; at < whole.size(); at += piece)
+                keeper.append (whole.data() + at, std::min (piece, whole.size() - at));
+
+            const auto kept = keeper.text();
+            const auto wholeText = juce::String::fromUTF8 (whole.data(), (int) whole.size());
+            EXPECT_EQ (quorlax::gradeFlashToolOutput (kept), quorlax::gradeFlashToolOutput (wholeText));
+            EXPECT_EQ (keeper.totalBytes(), (juce::int64) whole.size());
+
+            if (whole.size() <= ToolOutputKeeper::tailBytes)
+                EXPECT_EQ (kept, wholeText) << "all of a short output";
+            else
+            {
+                EXPECT_LT (kept.getNumBytesAsUTF8(), ToolOutputKeeper::tailBytes + 4096);
+                EXPECT_TRUE (kept.endsWith (wholeText.getLastCharacters (1000))) << "the end is kept";
+            }
+        }
+    }
+}
+
+TEST_F (FlashToolDriver, LongOutputIsKeptWithinABoundOnlyAsMuchAsGradingReads)
+{
+    // A tool that goes on printing after its answer: the answer decides, the rest is dropped.
+    constexpr juce::int64 printed = 2 * 1024 * 1024;
+    constexpr int bound = 100 * 1024;
+    const auto image = imageFile ("fw.bin", 2048);
+
+    struct Case { const char* name; std::function<void (FlashToolUnit::State&)> script; const char* command; juce::String a1; int grade; };
+    const Case cases[] = {
+        { "success", [] (auto&) {}, "keep", "524288", 1 },
+        { "the unit's error", [] (auto& s) { s.writeError = true; }, "write", image.getFullPathName(), 0 },
+        { "no unit", [] (auto& s) { s.present = false; }, "keep", "524288", -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tool.update ([&c] (auto& s) { s = {}; c.script (s); s.noiseBytes = printed; });
+        EXPECT_EQ (runFlashTool (c.command, c.a1, "", "0x60010000", "3"), c.grade);
+
+        const auto commandLine = juce::StringArray (tool.path(), "-u", "--", "get-property", "1");
+        const auto output = quorlax::readProcessOutput (commandLine, 30000);
+        EXPECT_TRUE (output.finished);
+        EXPECT_GE (output.outputBytes, printed);
+        EXPECT_LT (output.text.getNumBytesAsUTF8(), (size_t) bound);
+    }
+
+    // The answer's line is kept though far more followed it.
+    tool.update ([] (auto& s) { s = {}; s.noiseBytes = printed; });
+    const auto output = quorlax::readProcessOutput (juce::StringArray (tool.path(), "-u", "--", "reset"), 30000);
+    EXPECT_TRUE (output.text.contains ("Response status = 0 (0x0) Success.")) << output.text.substring (0, 300);
+
+    // A tool that prints without end is ended at the limit with no more kept than that.
+    tool.update ([] (auto& s) { s = {}; s.flood = "get-property"; });
+    const auto flood = quorlax::readProcessOutput (juce::StringArray (tool.path(), "-u", "--", "get-property", "1"),
+                                                   UpgraderTest::hangLimitMs);
+    EXPECT_TRUE (flood.started);
+    EXPECT_FALSE (flood.finished);
+    EXPECT_GT (flood.outputBytes, (juce::int64) bound);
+    EXPECT_LT (flood.text.getNumBytesAsUTF8(), (size_t) bound);
+}
+
+TEST_F (FlashToolDriver, ToolGetsNoneOfTheProgramsOpenFilesAndSockets)
+{
+    // A file and a listening socket the program holds open, as the C runtime and JUCE open them.
+    const auto heldFile = tool.folder().getChildFile ("held.txt");
+    auto* file = std::fopen (heldFile.getFullPathName().toRawUTF8(), "w");
+    ASSERT_NE (file, nullptr);
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+
+   #if JUCE_WINDOWS
+    tool.setProbedHandles ({ (unsigned long long) _get_osfhandle (_fileno (file)),
+                             (unsigned long long) listener.getRawSocketHandle() });
+   #endif
+
+    tool.update ([] (auto& s) { s.listHandles = "get-property"; });
+    const auto output = quorlax::readProcessOutput (juce::StringArray (tool.path(), "-u", "--", "get-property", "1"), 30000);
+    std::fclose (file);
+
+    juce::StringArray lines;
+    lines.addLines (output.text);
+    juce::StringArray open;
+    for (const auto& line : lines)
+        if (line.startsWith ("open handle "))
+            open.add (line.fromFirstOccurrenceOf ("open handle ", false, false).trim());
+
+   #if JUCE_WINDOWS
+    EXPECT_EQ (open.joinIntoString (" "), "");
+   #else
+    EXPECT_EQ (open.joinIntoString (" "), "0 1 2") << "only the standard descriptors";
+   #endif
+    EXPECT_EQ (quorlax::gradeFlashToolOutput (output.text), 1);
+}
+
+TEST_F (FlashToolDriver, WhatTheToolStartedEndsWithTheTool)
+{
+    // A helper that has let go of the tool's output and would run on for long after the tool.
+    tool.update ([] (auto& s) { s.leaveChild = "get-property"; });
+    EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
+
+    const auto left = tool.leftProcessIds();
+    ASSERT_EQ (left.size(), 1u);
+    EXPECT_TRUE (PlexaTest::processStopsRunning (left[0], 5000));
+}
+
+TEST_F (FlashToolDriver, ToolEndedAtTheLimitFailedWhateverItPrinted)
+{
+    // It answers with success, closes its output and hangs until it is ended.
+    tool.update ([] (auto& s) { s.answerThenHang = "get-property"; });
+    quorlax::setFlashToolTimeoutMs (UpgraderTest::hangLimitMs);
+
+    const auto run = quorlax::runFlashToolCommand ("keep", "524288", "", "0x60010000", "3");
+    EXPECT_EQ (run.grade, -1);
+    EXPECT_TRUE (run.timedOut);
 }

@@ -210,6 +210,9 @@ namespace ProgramImageTest
               Text::wrongData, { "keep", "read 3000", "erase 4096" }, false },
             { "plain image through a link that splits writes", [] (auto& s) { s.splitsWrites = true; }, false,
               ProgramOutcome::failed, Text::wrongData, { "keep", "read 3000" }, true },
+            // The copy that was written is not what was prepared: the bytes in memory decide.
+            { "image file changed after it was prepared", [] (auto& s) { s.alterImage = true; }, false,
+              ProgramOutcome::failed, Text::wrongData, { "keep", "read 3000" }, true },
             { "read reports success without a file", [] (auto& s) { s.readWritesNoFile = true; }, false,
               ProgramOutcome::failed, Text::checkFailed, { "keep", "read 3000" }, true },
             { "read not answered", [] (auto& s) { s.silent = "read-memory"; }, false, ProgramOutcome::failed,

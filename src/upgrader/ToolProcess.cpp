@@ -1,0 +1,485 @@
+#include "upgrader/ToolProcess.h"
+
+#include "upgrader/FlashTool.h"
+
+#include <algorithm>
+
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#else
+ #include <cerrno>
+ #include <cmath>
+ #include <fcntl.h>
+ #include <poll.h>
+ #include <signal.h>
+ #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+#endif
+
+namespace quorlax
+{
+    namespace ToolProcessImpl
+    {
+        constexpr size_t readChunkBytes = 64 * 1024;
+
+        // How long what is left in the output is still read after the tool ended: its helpers
+        // are ended with it, so the output closes at once unless something outside holds it.
+        constexpr int drainGraceMs = 2000;
+
+        char lowerAscii (char c)
+        {
+            return c >= 'A' && c <= 'Z' ? static_cast<char> (c - 'A' + 'a') : c;
+        }
+
+        // Cut points may fall inside a UTF-8 sequence: drop the broken pieces at both ends.
+        std::string wholeCharacters (std::string bytes)
+        {
+            const auto continuation = [] (char c) { return (static_cast<unsigned char> (c) & 0xC0) == 0x80; };
+
+            size_t first = 0;
+            while (first < bytes.size() && first < 3 && continuation (bytes[first]))
+                ++first;
+            bytes.erase (0, first);
+
+            // A last sequence that lacks bytes: its lead byte and what follows go.
+            for (size_t back = 1; back <= std::min<size_t> (4, bytes.size()); ++back)
+            {
+                const auto c = static_cast<unsigned char> (bytes[bytes.size() - back]);
+                if ((c & 0xC0) == 0x80)
+                    continue;
+
+                const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                if (length > back)
+                    bytes.erase (bytes.size() - back);
+                break;
+            }
+
+            return bytes;
+        }
+    }
+
+    ToolOutputKeeper::ToolOutputKeeper (const juce::StringArray& markTexts)
+    {
+        for (const auto& markText : markTexts)
+        {
+            Mark mark;
+            for (const auto c : markText.toStdString())
+                mark.text += ToolProcessImpl::lowerAscii (c);
+
+            if (mark.text.empty())
+                continue;
+
+            // For each matched length, the longest proper prefix that is also a suffix of it.
+            mark.next.assign (mark.text.size(), 0);
+            for (size_t i = 1, k = 0; i < mark.text.size(); ++i)
+            {
+                while (k > 0 && mark.text[i] != mark.text[k])
+                    k = mark.next[k - 1];
+                if (mark.text[i] == mark.text[k])
+                    ++k;
+                mark.next[i] = k;
+            }
+
+            marks.push_back (std::move (mark));
+        }
+    }
+
+    void ToolOutputKeeper::append (const char* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+        {
+            const char c = data[i];
+            tail[static_cast<size_t> (total % tailBytes)] = c;
+            ++total;
+
+            if (capturing)
+            {
+                if (c == '\n' || c == '\r')
+                {
+                    capturing = false;
+                }
+                else
+                {
+                    kept.back().bytes += c;
+                    capturing = --captureLeft > 0;
+                }
+            }
+
+            const char lower = ToolProcessImpl::lowerAscii (c);
+            for (auto& mark : marks)
+            {
+                while (mark.matched > 0 && mark.text[mark.matched] != lower)
+                    mark.matched = mark.next[mark.matched - 1];
+                if (mark.text[mark.matched] == lower)
+                    ++mark.matched;
+
+                if (mark.matched == mark.text.size())
+                {
+                    onMark (mark);
+                    mark.matched = mark.next[mark.matched - 1];
+                }
+            }
+
+            if (c == '\n')
+                lineStart = total;
+        }
+    }
+
+    void ToolOutputKeeper::onMark (Mark& mark)
+    {
+        // A line being kept already holds the mark whole: it began at least the context before
+        // the mark that started it, and this one ends later on the same line.
+        if (capturing || mark.keptLines >= linesPerMark)
+            return;
+
+        ++mark.keptLines;
+        const auto markStart = total - mark.text.size();
+        const auto from = std::max (lineStart, markStart > contextBytes ? markStart - contextBytes : 0);
+        kept.push_back ({ from, recentBytes (from) });
+        captureLeft = contextBytes;
+        capturing = true;
+    }
+
+    std::string ToolOutputKeeper::recentBytes (juce::uint64 from) const
+    {
+        std::string bytes;
+        bytes.reserve (static_cast<size_t> (total - from));
+        for (auto i = from; i < total; ++i)
+            bytes += tail[static_cast<size_t> (i % tailBytes)];
+        return bytes;
+    }
+
+    juce::String ToolOutputKeeper::text() const
+    {
+        const auto fromUtf8 = [] (const std::string& bytes)
+        {
+            return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+        };
+
+        if (total <= tailBytes)
+            return fromUtf8 (recentBytes (0));
+
+        const auto tailStart = total - tailBytes;
+        juce::String text;
+
+        for (const auto& line : kept)
+            if (line.start < tailStart)
+                text << fromUtf8 (ToolProcessImpl::wholeCharacters (line.bytes)) << "\n";
+
+        text << "[" << juce::String (static_cast<juce::int64> (tailStart)) << " bytes of the tool's output left out]\n";
+        return text + fromUtf8 (ToolProcessImpl::wholeCharacters (recentBytes (tailStart)));
+    }
+
+   #if ! JUCE_WINDOWS
+    namespace ToolProcessImpl
+    {
+        // In the child, between fork and exec: closes every descriptor from 3 up. Only calls that
+        // are safe in the child of a threaded process.
+        void closeDescriptorsAbove2()
+        {
+           #ifdef SYS_close_range
+            if (syscall (SYS_close_range, 3u, ~0u, 0u) == 0)
+                return;
+           #endif
+
+            rlimit limit {};
+            const auto highest = getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                                     ? static_cast<int> (std::min<rlim_t> (limit.rlim_cur, 1 << 20))
+                                     : (1 << 20);
+            for (int fd = 3; fd < highest; ++fd)
+                close (fd);
+        }
+
+        // True once the child has ended. It is left unreaped, so its process id, and with it
+        // the id of its process group, stays taken until waitpid.
+        bool hasEnded (pid_t pid)
+        {
+            siginfo_t info {};
+            if (waitid (P_PID, static_cast<id_t> (pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+                return errno != EINTR;
+
+            return info.si_pid == pid;
+        }
+
+        // Reads what the output holds, waiting at most waitMs for something to come. False once
+        // the output has ended (or failed).
+        bool readSome (int fd, int waitMs, std::vector<char>& buffer, ToolOutputKeeper& output)
+        {
+            pollfd readable { fd, POLLIN, 0 };
+            const auto ready = poll (&readable, 1, waitMs);
+            if (ready <= 0)
+                return ready == 0 || errno == EINTR;
+
+            const auto n = read (fd, buffer.data(), buffer.size());
+            if (n < 0)
+                return errno == EINTR || errno == EAGAIN;
+
+            if (n == 0)
+                return false;
+
+            output.append (buffer.data(), static_cast<size_t> (n));
+            return true;
+        }
+    }
+
+    ToolProcessResult runToolProcess (const juce::StringArray& commandLine, int timeoutMs, ToolOutputKeeper& output)
+    {
+        using namespace ToolProcessImpl;
+        ToolProcessResult result;
+
+        if (commandLine.isEmpty())
+            return result;
+
+        // Everything the child needs is prepared before the fork: after it, only calls that are
+        // safe in a child of a threaded process.
+        std::vector<std::string> arguments;
+        for (const auto& argument : commandLine)
+            arguments.push_back (argument.toStdString());
+
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+
+        int pipeEnds[2];
+        if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
+            return result;
+
+        const int devNull = open ("/dev/null", O_RDWR | O_CLOEXEC);
+        const auto pid = fork();
+
+        if (pid == 0)
+        {
+            // A process group of its own, so that the tool and everything it starts end together.
+            setpgid (0, 0);
+            dup2 (devNull, STDIN_FILENO);
+            dup2 (pipeEnds[1], STDOUT_FILENO);
+            dup2 (devNull, STDERR_FILENO);
+            closeDescriptorsAbove2();
+            execv (argv[0], argv.data());
+            _exit (127);
+        }
+
+        close (pipeEnds[1]);
+        if (devNull >= 0)
+            close (devNull);
+
+        if (pid < 0)
+        {
+            close (pipeEnds[0]);
+            return result;
+        }
+
+        // Set here too, so the group exists whichever side runs first.
+        setpgid (pid, pid);
+        result.started = true;
+
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        const auto msLeft = [deadline] { return deadline - juce::Time::getMillisecondCounterHiRes(); };
+        constexpr int checkEveryMs = 10;
+        std::vector<char> buffer (readChunkBytes);
+        bool outputOpen = true;
+
+        // The tool's output is read while it runs; the tool's end, not the output's, ends the run.
+        while (! (result.exited = hasEnded (pid)) && msLeft() > 0.0)
+        {
+            const auto waitMs = juce::jlimit (0, checkEveryMs, static_cast<int> (std::ceil (msLeft())));
+            if (outputOpen)
+                outputOpen = readSome (pipeEnds[0], waitMs, buffer, output);
+            else
+                poll (nullptr, 0, waitMs);
+        }
+
+        // Whatever the tool started goes with it, while the ended (unreaped) tool still holds the
+        // group's id.
+        kill (-pid, SIGKILL);
+
+        // What the tool printed before it ended is still in the pipe.
+        if (result.exited)
+        {
+            const auto drainEnd = juce::Time::getMillisecondCounterHiRes() + drainGraceMs;
+            while (outputOpen && juce::Time::getMillisecondCounterHiRes() < drainEnd)
+                outputOpen = readSome (pipeEnds[0], checkEveryMs, buffer, output);
+        }
+
+        close (pipeEnds[0]);
+
+        int status = 0;
+        while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+
+        return result;
+    }
+   #else
+    namespace ToolProcessImpl
+    {
+        struct OwnedHandle
+        {
+            OwnedHandle() = default;
+            explicit OwnedHandle (HANDLE h) : handle (h) {}
+            ~OwnedHandle() { reset(); }
+
+            void reset (HANDLE h = nullptr)
+            {
+                if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+                    CloseHandle (handle);
+                handle = h;
+            }
+
+            bool valid() const { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+            HANDLE handle = nullptr;
+
+            JUCE_DECLARE_NON_COPYABLE (OwnedHandle)
+        };
+
+        // Reads the tool's output to its end on a thread of its own (anonymous pipes have no
+        // waiting read), so that the tool's end and the time limit are watched meanwhile.
+        struct OutputReader
+        {
+            HANDLE pipe;
+            ToolOutputKeeper& output;
+
+            static DWORD WINAPI run (LPVOID context)
+            {
+                auto& reader = *static_cast<OutputReader*> (context);
+                std::vector<char> buffer (readChunkBytes);
+                DWORD n = 0;
+                while (ReadFile (reader.pipe, buffer.data(), static_cast<DWORD> (buffer.size()), &n, nullptr) && n > 0)
+                    reader.output.append (buffer.data(), n);
+                return 0;
+            }
+        };
+
+        std::wstring wide (const juce::String& text)
+        {
+            return std::wstring (text.toWideCharPointer());
+        }
+
+        // The job the tool runs in: closing it, or ending it, ends every process in it.
+        HANDLE createKillingJob()
+        {
+            const auto job = CreateJobObjectW (nullptr, nullptr);
+            if (job == nullptr)
+                return nullptr;
+
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            if (! SetInformationJobObject (job, JobObjectExtendedLimitInformation, &limits, sizeof (limits)))
+            {
+                CloseHandle (job);
+                return nullptr;
+            }
+
+            return job;
+        }
+    }
+
+    ToolProcessResult runToolProcess (const juce::StringArray& commandLine, int timeoutMs, ToolOutputKeeper& output)
+    {
+        using namespace ToolProcessImpl;
+        ToolProcessResult result;
+
+        if (commandLine.isEmpty())
+            return result;
+
+        OwnedHandle job (createKillingJob());
+        if (! job.valid())
+            return result;
+
+        // The output pipe's writing end and the empty input and error are the only handles the
+        // tool inherits.
+        SECURITY_ATTRIBUTES inheritable { sizeof (SECURITY_ATTRIBUTES), nullptr, TRUE };
+        HANDLE readEnd = nullptr, writeEnd = nullptr;
+        if (! CreatePipe (&readEnd, &writeEnd, &inheritable, 0))
+            return result;
+
+        OwnedHandle pipeOut (readEnd), pipeIn (writeEnd);
+        SetHandleInformation (readEnd, HANDLE_FLAG_INHERIT, 0);
+
+        OwnedHandle nul (CreateFileW (L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inheritable, OPEN_EXISTING, 0, nullptr));
+        if (! nul.valid())
+            return result;
+
+        SIZE_T listBytes = 0;
+        InitializeProcThreadAttributeList (nullptr, 1, 0, &listBytes);
+        std::vector<char> listStorage (listBytes);
+        auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST> (listStorage.data());
+        if (! InitializeProcThreadAttributeList (attributes, 1, 0, &listBytes))
+            return result;
+
+        HANDLE inherited[] = { pipeIn.handle, nul.handle };
+        const bool listed = UpdateProcThreadAttribute (attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                       inherited, sizeof (inherited), nullptr, nullptr);
+
+        STARTUPINFOEXW startup {};
+        startup.StartupInfo.cb = sizeof (startup);
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = nul.handle;
+        startup.StartupInfo.hStdOutput = pipeIn.handle;
+        startup.StartupInfo.hStdError = nul.handle;
+        startup.lpAttributeList = attributes;
+
+        const auto program = wide (commandLine[0]);
+        auto line = wide (windowsCommandLine (commandLine));
+        line.push_back (L'\0');
+
+        // Started suspended: it joins the job before it can start anything of its own.
+        PROCESS_INFORMATION process {};
+        const bool created = listed
+                             && CreateProcessW (program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                                CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                                                nullptr, nullptr, &startup.StartupInfo, &process);
+        DeleteProcThreadAttributeList (attributes);
+        pipeIn.reset();
+        nul.reset();
+
+        if (! created)
+            return result;
+
+        OwnedHandle tool (process.hProcess), mainThread (process.hThread);
+
+        // Where jobs cannot nest (before Windows 8, in a program started inside a job) the tool
+        // runs without one: then only the tool itself can be ended.
+        const bool inJob = AssignProcessToJobObject (job.handle, tool.handle) != FALSE;
+
+        result.started = true;
+        OutputReader reader { pipeOut.handle, output };
+        OwnedHandle readerThread (CreateThread (nullptr, 0, &OutputReader::run, &reader, 0, nullptr));
+        ResumeThread (mainThread.handle);
+
+        result.exited = WaitForSingleObject (tool.handle, static_cast<DWORD> (juce::jmax (0, timeoutMs))) == WAIT_OBJECT_0;
+
+        // Whatever the tool started goes with it, and the tool too when it is still running.
+        if (inJob)
+            TerminateJobObject (job.handle, 1);
+        else if (! result.exited)
+            TerminateProcess (tool.handle, 1);
+
+        if (readerThread.valid())
+        {
+            // The output closes once its writers are gone; a reader still waiting after that is
+            // held by something outside the job and is given up.
+            if (WaitForSingleObject (readerThread.handle, drainGraceMs) != WAIT_OBJECT_0)
+                while (WaitForSingleObject (readerThread.handle, 50) != WAIT_OBJECT_0)
+                    CancelSynchronousIo (readerThread.handle);
+        }
+        else
+        {
+            // Without a reader the tool may have stopped on a full pipe: its output is lost.
+            result.exited = false;
+        }
+
+        WaitForSingleObject (tool.handle, INFINITE);
+        return result;
+    }
+   #endif
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+// Running an outside tool as a child process of its own: no command interpreter, nothing of the
+// program's open files, sockets or handles but the three standard ones, and nothing the tool
+// started left running after it. The tool's output is kept within a fixed size.
+namespace quorlax
+{
+    // Keeps a tool's output within a fixed size, whatever the tool prints: all of it while it fits
+    // in the tail, else the last tailBytes bytes and, before them, a few lines (each cut to some
+    // context around its mark) that hold one of the marks, so that the kept text holds a mark
+    // exactly when the whole output did. Marks are matched ignoring the case of ASCII letters.
+    class ToolOutputKeeper final
+    {
+    public:
+        static constexpr size_t tailBytes = 64 * 1024;
+        static constexpr size_t contextBytes = 200;
+        static constexpr int linesPerMark = 3;
+
+        explicit ToolOutputKeeper (const juce::StringArray& marks);
+
+        void append (const char* data, size_t size);
+
+        // The output as it was printed when nothing was left out; else the kept lines, a line
+        // that tells how much was left out, and the tail.
+        juce::String text() const;
+
+        juce::int64 totalBytes() const noexcept { return static_cast<juce::int64> (total); }
+
+    private:
+        struct Mark
+        {
+            std::string text;           // lower case
+            std::vector<size_t> next;   // the matcher's fall-back table
+            size_t matched = 0;
+            int keptLines = 0;
+        };
+
+        struct KeptLine
+        {
+            juce::uint64 start;
+            std::string bytes;
+        };
+
+        void onMark (Mark& mark);
+        std::string recentBytes (juce::uint64 from) const;
+
+        std::vector<Mark> marks;
+        std::vector<KeptLine> kept;
+        std::vector<char> tail = std::vector<char> (tailBytes);
+        juce::uint64 total = 0;
+        juce::uint64 lineStart = 0;
+        size_t captureLeft = 0;
+        bool capturing = false;
+    };
+
+    // How a run ended: started (the program could be run), exited (it ended by itself within the
+    // time limit; otherwise it was ended at the limit).
+    struct ToolProcessResult
+    {
+        bool started = false;
+        bool exited = false;
+    };
+
+    // Runs commandLine[0] with the rest as its arguments, its standard output read into output,
+    // its standard input and error empty. Whatever the program started is ended with it: when the
+    // program ends, and when it is ended at the time limit. Message thread or any other; blocks.
+    ToolProcessResult runToolProcess (const juce::StringArray& commandLine, int timeoutMs, ToolOutputKeeper& output);
+}
