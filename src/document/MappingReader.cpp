@@ -2,7 +2,6 @@
 #include "document/DocumentIds.h"
 #include "shell/Platform.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -70,24 +69,14 @@ namespace NsTaldo::MappingReader
         }
 
         // Checks of the text before anything is built: declarations of any kind ("<!" other than a
-        // comment: DOCTYPE, ENTITY, CDATA) and references that name no character are refused, and
-        // the start tags and '=' signs bound the number of elements and attributes.
-        bool prescan (const char* text, const char* end, size_t& tags, size_t& equals) noexcept
+        // comment: DOCTYPE, ENTITY, CDATA) and references that name no character are refused.
+        // Elements and attributes are counted as they are read, so that no '<' or '=' of a
+        // comment, an instruction, a value or text counts as one.
+        bool prescan (const char* text, const char* end) noexcept
         {
-            equals = (size_t) std::count (text, end, '=');
-            tags = 0;
-
             for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr; ++p)
-            {
-                if (end - p < 2)
-                    continue;
-
-                if (p[1] == '!' && ! (end - p >= 4 && p[2] == '-' && p[3] == '-'))
+                if (end - p >= 2 && p[1] == '!' && ! (end - p >= 4 && p[2] == '-' && p[3] == '-'))
                     return false;
-
-                // Start tags: a '<' not opening an end tag, a comment or an instruction.
-                tags += (p[1] != '/' && p[1] != '!' && p[1] != '?') ? 1 : 0;
-            }
 
             for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)))) != nullptr; ++p)
                 if (referenceLength (p, end) == 0)
@@ -721,10 +710,7 @@ namespace NsTaldo::MappingReader
             if (auto* nul = std::memchr (text, 0, size))
                 size = (size_t) (static_cast<const char*> (nul) - text);
 
-            size_t tags = 0, equals = 0;
-
-            if (size == 0 || ! prescan (text, text + size, tags, equals)
-                 || tags > maxElements || equals > maxAttributes)
+            if (size == 0 || ! prescan (text, text + size))
                 return {};
 
             return TreeParser (text, text + size, depthOfDocument (rootType)).parseDocument (rootType);
