@@ -1,13 +1,22 @@
-// Loads of the worst mapping files of many distinct names that the reader's bounds let through,
-// beside the load of the factory document: each must load within twice the factory document's
-// time. Many attribute names are shown at the factory document's number of attributes and at the
-// bound on attributes, whose cost is that of the attributes' number rather than of their names.
+// Loads of the worst mapping files that the reader's bounds let through, beside the load of the
+// factory document, in one run: each must load within three times the factory document's time and
+// twice its peak memory. Besides the time, every load reports the peak resident memory of a
+// process of its own that loads the file once (peak_MB), and both as multiples of the factory
+// document's figures of the same run (time_x, peak_x).
 
 #include <benchmark/benchmark.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "LoadPeak.h"
 #include "document/HostState.h"
 #include "document/MappingDocument.h"
 #include "document/MappingFiles.h"
@@ -86,6 +95,79 @@ namespace
         return writeFile ("element-names.plexa", text + "</store>");
     }
 
+    // Exactly as many attributes as the bound allows, in controls of as many attributes as an
+    // element may hold, after the declaration that every saved file starts with. Attribute k of
+    // control c is named name (c, k) and attribute i of the file holds value (i).
+    juce::File attributesAtTheBoundFile (const juce::String& fileName,
+                                         const std::function<std::string (size_t, size_t)>& name,
+                                         const std::function<std::string (size_t)>& value)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<store>";
+
+        for (size_t i = 0, c = 0; i < MappingReader::maxAttributes; ++c)
+        {
+            text += "<ctl";
+
+            for (size_t k = 0; k < MappingReader::maxAttributesPerElement && i < MappingReader::maxAttributes; ++k, ++i)
+                text.append (" ").append (name (c, k)).append ("=\"").append (value (i)).append ("\"");
+
+            text += "/>";
+        }
+
+        text += "</store>\n";
+        return text.size() <= (size_t) MappingReader::maxTextBytes ? writeFile (fileName, text) : juce::File();
+    }
+
+    std::string fixedName (size_t, size_t k)  { return "a" + std::to_string (k); }
+
+    // Numbers that are all distinct and none of them among the small ones a document is full of.
+    juce::File uniqueNumbersFile()
+    {
+        return attributesAtTheBoundFile ("unique-numbers.plexa", fixedName, [] (size_t i) { return std::to_string (1000 + i); });
+    }
+
+    // Distinct texts of 28 characters, as long as the bound on text allows at this count.
+    juce::File uniqueTextsFile()
+    {
+        return attributesAtTheBoundFile ("unique-texts.plexa", fixedName, [] (size_t i)
+        {
+            auto number = std::to_string (i);
+            return std::string ("Fader label of control ").substr (0, 28 - number.size()) + number;
+        });
+    }
+
+    // Each control takes its names from 1,000 in an order of its own, so no name follows the one
+    // before it as the names of a document's controls do.
+    juce::File shuffledNamesFile()
+    {
+        std::mt19937 random (32);
+        std::vector<size_t> order (1000);
+        std::vector<std::vector<size_t>> orders (4096);
+
+        for (auto& o : orders)
+        {
+            std::iota (order.begin(), order.end(), (size_t) 0);
+            std::shuffle (order.begin(), order.end(), random);
+            o.assign (order.begin(), order.begin() + (long) MappingReader::maxAttributesPerElement);
+        }
+
+        return attributesAtTheBoundFile ("shuffled-names.plexa",
+                                         [&] (size_t c, size_t k) { return "n" + std::to_string (orders[c % orders.size()][k]); },
+                                         [] (size_t i) { return std::to_string (i % 1000); });
+    }
+
+    // Binary values, all distinct, of 12 bytes each.
+    juce::File binaryValuesFile()
+    {
+        return attributesAtTheBoundFile ("binary-values.plexa",
+                                         [] (size_t, size_t k) { return "base64:b" + std::to_string (k); },
+                                         [] (size_t i)
+                                         {
+                                             const juce::uint64 bytes[2] { (juce::uint64) i * 0x9E3779B97F4A7C15ull, i };
+                                             return juce::MemoryBlock (bytes, 12).toBase64Encoding().toStdString();
+                                         });
+    }
+
     juce::File factoryFile()
     {
         HostState hs;
@@ -94,19 +176,57 @@ namespace
         return file;
     }
 
-    void loadEach (benchmark::State& state, const juce::File& file)
+    // The factory document's figures of this run, to which the others are compared.
+    double factorySeconds = 0, factoryPeak = 0;
+
+    void loadEach (benchmark::State& state, const juce::File& file, bool isFactory = false)
     {
+        if (! file.existsAsFile())
+        {
+            state.SkipWithError ("the file does not fit the bound on text");
+            return;
+        }
+
         HostState hs;
+        const auto start = std::chrono::steady_clock::now();
 
         for (auto _ : state)
             if (loadMappingFile (hs, file, false).failed())
                 state.SkipWithError ("load failed");
 
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count()
+                               / (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
+        const auto peak = PlexaBench::peakMegabytesOfLoad (file);
+
+        if (isFactory)
+        {
+            factorySeconds = seconds;
+            factoryPeak = peak;
+        }
+
         state.SetBytesProcessed ((int64_t) state.iterations() * file.getSize());
+
+        if (peak > 0)
+            state.counters["peak_MB"] = peak;
+
+        if (factorySeconds > 0)
+            state.counters["time_x"] = seconds / factorySeconds;
+
+        if (factoryPeak > 0 && peak > 0)
+            state.counters["peak_x"] = peak / factoryPeak;
     }
 }
 
-static void BM_LoadWorstFile_Factory (benchmark::State& state)             { loadEach (state, factoryFile()); }
+namespace PlexaBench
+{
+    int loadOnce (const juce::File& file)
+    {
+        HostState hs;
+        return loadMappingFile (hs, file, false).wasOk() ? 0 : 1;
+    }
+}
+
+static void BM_LoadWorstFile_Factory (benchmark::State& state)             { loadEach (state, factoryFile(), true); }
 static void BM_LoadWorstFile_ManyAttributeNames (benchmark::State& state)
 {
     loadEach (state, manyAttributeNamesFile (attributesIn (MappingDocument().tree)));
@@ -119,8 +239,16 @@ static void BM_LoadWorstFile_ManyAttributeNamesUpToTheBound (benchmark::State& s
 }
 
 static void BM_LoadWorstFile_ManyElementNames (benchmark::State& state)    { loadEach (state, manyElementNamesFile()); }
+static void BM_LoadWorstFile_UniqueNumbers (benchmark::State& state)       { loadEach (state, uniqueNumbersFile()); }
+static void BM_LoadWorstFile_UniqueTexts (benchmark::State& state)         { loadEach (state, uniqueTextsFile()); }
+static void BM_LoadWorstFile_ShuffledNames (benchmark::State& state)       { loadEach (state, shuffledNamesFile()); }
+static void BM_LoadWorstFile_BinaryValues (benchmark::State& state)        { loadEach (state, binaryValuesFile()); }
 
 BENCHMARK (BM_LoadWorstFile_Factory)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadWorstFile_ManyAttributeNames)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadWorstFile_ManyAttributeNamesUpToTheBound)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadWorstFile_ManyElementNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadWorstFile_UniqueNumbers)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadWorstFile_UniqueTexts)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadWorstFile_ShuffledNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadWorstFile_BinaryValues)->Unit (benchmark::kMillisecond);
