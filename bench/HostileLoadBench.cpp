@@ -2,14 +2,13 @@
 // factory document, in one run: each must load within three times the factory document's time and
 // twice its peak memory. Besides the time, every load reports the peak resident memory of a
 // process of its own that loads the file once (peak_MB), and both as multiples of the factory
-// document's figures of the same run (time_x, peak_x).
+// document's figures of the same run (time_x in processor time, peak_x).
 
 #include <benchmark/benchmark.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -95,10 +94,10 @@ namespace
         return writeFile ("element-names.plexa", text + "</store>");
     }
 
-    // Exactly as many attributes as the bound allows, in controls of as many attributes as an
-    // element may hold, after the declaration that every saved file starts with. Attribute k of
-    // control c is named name (c, k) and attribute i of the file holds value (i).
-    juce::File attributesAtTheBoundFile (const juce::String& fileName,
+    // Exactly as many attributes as the bound allows, after the declaration that every saved file
+    // starts with, `perElement` to a control. Attribute k of control c is named name (c, k) and
+    // attribute i of the file holds value (i).
+    juce::File attributesAtTheBoundFile (const juce::String& fileName, size_t perElement,
                                          const std::function<std::string (size_t, size_t)>& name,
                                          const std::function<std::string (size_t)>& value)
     {
@@ -108,7 +107,7 @@ namespace
         {
             text += "<ctl";
 
-            for (size_t k = 0; k < MappingReader::maxAttributesPerElement && i < MappingReader::maxAttributes; ++k, ++i)
+            for (size_t k = 0; k < perElement && i < MappingReader::maxAttributes; ++k, ++i)
                 text.append (" ").append (name (c, k)).append ("=\"").append (value (i)).append ("\"");
 
             text += "/>";
@@ -118,26 +117,45 @@ namespace
         return text.size() <= (size_t) MappingReader::maxTextBytes ? writeFile (fileName, text) : juce::File();
     }
 
+    // The attributes in as many elements as the bounds allow: the costliest way to hold them.
+    constexpr size_t fewestPerElement = (MappingReader::maxAttributes + MappingReader::maxElements - 2) / (MappingReader::maxElements - 1);
+
     std::string fixedName (size_t, size_t k)  { return "a" + std::to_string (k); }
 
     // Numbers that are all distinct and none of them among the small ones a document is full of.
     juce::File uniqueNumbersFile()
     {
-        return attributesAtTheBoundFile ("unique-numbers.plexa", fixedName, [] (size_t i) { return std::to_string (1000 + i); });
+        return attributesAtTheBoundFile ("unique-numbers.plexa", fewestPerElement, fixedName, [] (size_t i) { return std::to_string (1000 + i); });
     }
 
-    // Distinct texts of 28 characters, as long as the bound on text allows at this count.
+    // Of the files made with lengths from `longest` down, the first that fits the bound on text.
+    juce::File longestThatFits (size_t longest, const std::function<juce::File (size_t)>& make)
+    {
+        for (auto length = longest; length > 0; --length)
+            if (const auto file = make (length); file.existsAsFile())
+                return file;
+
+        return {};
+    }
+
+    // Bytes of text that each attribute of a file at the bound on attributes may take.
+    constexpr size_t textPerAttribute = (size_t) MappingReader::maxTextBytes / MappingReader::maxAttributes;
+
+    // Distinct texts, as long as the bound on text allows at this count.
     juce::File uniqueTextsFile()
     {
-        return attributesAtTheBoundFile ("unique-texts.plexa", fixedName, [] (size_t i)
+        return longestThatFits (textPerAttribute - 6, [] (size_t length)
         {
-            auto number = std::to_string (i);
-            return std::string ("Fader label of control ").substr (0, 28 - number.size()) + number;
+            return attributesAtTheBoundFile ("unique-texts.plexa", fewestPerElement, fixedName, [length] (size_t i)
+            {
+                const auto number = std::to_string (i);
+                return std::string ("Fader label of control number ").substr (0, length - std::min (length, number.size())) + number;
+            });
         });
     }
 
-    // Each control takes its names from 1,000 in an order of its own, so no name follows the one
-    // before it as the names of a document's controls do.
+    // Each control takes as many names as it may from 1,000, in an order of its own, so no name
+    // follows the one before it as the names of a document's controls do.
     juce::File shuffledNamesFile()
     {
         std::mt19937 random (32);
@@ -151,21 +169,24 @@ namespace
             o.assign (order.begin(), order.begin() + (long) MappingReader::maxAttributesPerElement);
         }
 
-        return attributesAtTheBoundFile ("shuffled-names.plexa",
+        return attributesAtTheBoundFile ("shuffled-names.plexa", MappingReader::maxAttributesPerElement,
                                          [&] (size_t c, size_t k) { return "n" + std::to_string (orders[c % orders.size()][k]); },
                                          [] (size_t i) { return std::to_string (i % 1000); });
     }
 
-    // Binary values, all distinct, of 12 bytes each.
+    // Binary values, all distinct, as long as the bound on text allows at this count.
     juce::File binaryValuesFile()
     {
-        return attributesAtTheBoundFile ("binary-values.plexa",
-                                         [] (size_t, size_t k) { return "base64:b" + std::to_string (k); },
-                                         [] (size_t i)
-                                         {
-                                             const juce::uint64 bytes[2] { (juce::uint64) i * 0x9E3779B97F4A7C15ull, i };
-                                             return juce::MemoryBlock (bytes, 12).toBase64Encoding().toStdString();
-                                         });
+        return longestThatFits (std::min<size_t> (16, textPerAttribute * 6 / 8), [] (size_t length)
+        {
+            return attributesAtTheBoundFile ("binary-values.plexa", fewestPerElement,
+                                             [] (size_t, size_t k) { return "base64:b" + std::to_string (k); },
+                                             [length] (size_t i)
+                                             {
+                                                 const juce::uint64 bytes[2] { (juce::uint64) i * 0x9E3779B97F4A7C15ull, i };
+                                                 return juce::MemoryBlock (bytes, length).toBase64Encoding().toStdString();
+                                             });
+        });
     }
 
     juce::File factoryFile()
@@ -187,14 +208,15 @@ namespace
             return;
         }
 
+        // Compared in processor time, which other processes on the machine disturb less.
         HostState hs;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = std::clock();
 
         for (auto _ : state)
             if (loadMappingFile (hs, file, false).failed())
                 state.SkipWithError ("load failed");
 
-        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count()
+        const auto seconds = (double) (std::clock() - start) / CLOCKS_PER_SEC
                                / (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
         const auto peak = PlexaBench::peakMegabytesOfLoad (file);
 

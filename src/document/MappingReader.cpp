@@ -237,8 +237,9 @@ namespace NsTaldo::MappingReader
             std::array<juce::var, 1000> smallNumbers;
             juce::var emptyText { juce::String() };
             std::vector<CachedText> shortTexts = std::vector<CachedText> (16384);
-            std::string decoded;
+            std::string decoded, binaryText;
             juce::var longText;
+            size_t textHits = 0, textMisses = 0;
 
             bool skipSpace()
             {
@@ -594,8 +595,11 @@ namespace NsTaldo::MappingReader
                 if (dot != nullptr && statedBinarySize (start, dot, valueEnd) < 0)
                     return false;
 
-                if (dot != nullptr && block.fromBase64Encoding (juce::String::fromUTF8 (start, (int) (valueEnd - start))))
-                    tree.setProperty (name->binaryId, juce::var (block), nullptr);
+                if (dot != nullptr)
+                    binaryText.assign (start, valueEnd);
+
+                if (dot != nullptr && block.fromBase64Encoding (juce::StringRef (juce::CharPointer_UTF8 (binaryText.c_str()))))
+                    tree.setProperty (name->binaryId, juce::var (std::move (block)), nullptr);
                 else
                     tree.setProperty (name->id, stringFor (start, (size_t) (valueEnd - start)), nullptr);
 
@@ -673,14 +677,14 @@ namespace NsTaldo::MappingReader
 
                 const auto make = [&] { return juce::var (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length))); };
 
-                if (length > 32)
+                // Other short texts (kinds, action kinds, names) through a small cache, so equal
+                // values share one string, as long as it finds them often enough to be worth it.
+                if (length > 32 || ! textsRepeat())
                 {
                     longText = make();
                     return longText;
                 }
 
-                // Other short texts (kinds, action kinds, names) through a small cache, so equal
-                // values share one string.
                 juce::uint32 hash = 2166136261u;
 
                 for (size_t i = 0; i < length; ++i)
@@ -690,11 +694,21 @@ namespace NsTaldo::MappingReader
 
                 if (entry.key.size() != length || std::memcmp (entry.key.data(), text, length) != 0)
                 {
+                    ++textMisses;
                     entry.key.assign (text, length);
                     entry.value = make();
                 }
+                else
+                {
+                    ++textHits;
+                }
 
                 return entry.value;
+            }
+
+            bool textsRepeat() const noexcept
+            {
+                return textMisses < 16384 || textHits >= textMisses / 4;
             }
         };
 

@@ -369,7 +369,7 @@ namespace
 {
     // The bounds on what a file may hold, as numbers: a change of the reader's bounds must be a
     // change of these too.
-    constexpr size_t textBytesBound = 64 * 1024 * 1024;
+    constexpr size_t textBytesBound = 48 * 1024 * 1024;
     constexpr size_t elementsBound = 400'000;
     constexpr size_t attributesBound = 1'800'000;
     constexpr size_t attributesPerElementBound = 32;
