@@ -238,7 +238,7 @@ namespace NsTaldo::MappingReader
             juce::var emptyText { juce::String() };
             std::vector<CachedText> shortTexts = std::vector<CachedText> (16384);
             std::string decoded, binaryText;
-            juce::var longText;
+            juce::var unsharedText;
             size_t textHits = 0, textMisses = 0;
 
             bool skipSpace()
@@ -681,8 +681,8 @@ namespace NsTaldo::MappingReader
                 // values share one string, as long as it finds them often enough to be worth it.
                 if (length > 32 || ! textsRepeat())
                 {
-                    longText = make();
-                    return longText;
+                    unsharedText = make();
+                    return unsharedText;
                 }
 
                 juce::uint32 hash = 2166136261u;
