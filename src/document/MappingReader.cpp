@@ -2,7 +2,6 @@
 #include "document/DocumentIds.h"
 #include "shell/Platform.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -70,24 +69,14 @@ namespace NsTaldo::MappingReader
         }
 
         // Checks of the text before anything is built: declarations of any kind ("<!" other than a
-        // comment: DOCTYPE, ENTITY, CDATA) and references that name no character are refused, and
-        // the start tags and '=' signs bound the number of elements and attributes.
-        bool prescan (const char* text, const char* end, size_t& tags, size_t& equals) noexcept
+        // comment: DOCTYPE, ENTITY, CDATA) and references that name no character are refused.
+        // Elements and attributes are counted as they are read, so that no '<' or '=' of a
+        // comment, an instruction, a value or text counts as one.
+        bool prescan (const char* text, const char* end) noexcept
         {
-            equals = (size_t) std::count (text, end, '=');
-            tags = 0;
-
             for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr; ++p)
-            {
-                if (end - p < 2)
-                    continue;
-
-                if (p[1] == '!' && ! (end - p >= 4 && p[2] == '-' && p[3] == '-'))
+                if (end - p >= 2 && p[1] == '!' && ! (end - p >= 4 && p[2] == '-' && p[3] == '-'))
                     return false;
-
-                // Start tags: a '<' not opening an end tag, a comment or an instruction.
-                tags += (p[1] != '/' && p[1] != '!' && p[1] != '?') ? 1 : 0;
-            }
 
             for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)))) != nullptr; ++p)
                 if (referenceLength (p, end) == 0)
@@ -248,8 +237,9 @@ namespace NsTaldo::MappingReader
             std::array<juce::var, 1000> smallNumbers;
             juce::var emptyText { juce::String() };
             std::vector<CachedText> shortTexts = std::vector<CachedText> (16384);
-            std::string decoded;
-            juce::var longText;
+            std::string decoded, binaryText;
+            juce::var unsharedText;
+            size_t textHits = 0, textMisses = 0;
 
             bool skipSpace()
             {
@@ -605,8 +595,11 @@ namespace NsTaldo::MappingReader
                 if (dot != nullptr && statedBinarySize (start, dot, valueEnd) < 0)
                     return false;
 
-                if (dot != nullptr && block.fromBase64Encoding (juce::String::fromUTF8 (start, (int) (valueEnd - start))))
-                    tree.setProperty (name->binaryId, juce::var (block), nullptr);
+                if (dot != nullptr)
+                    binaryText.assign (start, valueEnd);
+
+                if (dot != nullptr && block.fromBase64Encoding (juce::StringRef (juce::CharPointer_UTF8 (binaryText.c_str()))))
+                    tree.setProperty (name->binaryId, juce::var (std::move (block)), nullptr);
                 else
                     tree.setProperty (name->id, stringFor (start, (size_t) (valueEnd - start)), nullptr);
 
@@ -684,14 +677,14 @@ namespace NsTaldo::MappingReader
 
                 const auto make = [&] { return juce::var (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length))); };
 
-                if (length > 32)
+                // Other short texts (kinds, action kinds, names) through a small cache, so equal
+                // values share one string, as long as it finds them often enough to be worth it.
+                if (length > 32 || ! textsRepeat())
                 {
-                    longText = make();
-                    return longText;
+                    unsharedText = make();
+                    return unsharedText;
                 }
 
-                // Other short texts (kinds, action kinds, names) through a small cache, so equal
-                // values share one string.
                 juce::uint32 hash = 2166136261u;
 
                 for (size_t i = 0; i < length; ++i)
@@ -701,11 +694,21 @@ namespace NsTaldo::MappingReader
 
                 if (entry.key.size() != length || std::memcmp (entry.key.data(), text, length) != 0)
                 {
+                    ++textMisses;
                     entry.key.assign (text, length);
                     entry.value = make();
                 }
+                else
+                {
+                    ++textHits;
+                }
 
                 return entry.value;
+            }
+
+            bool textsRepeat() const noexcept
+            {
+                return textMisses < 16384 || textHits >= textMisses / 4;
             }
         };
 
@@ -721,10 +724,7 @@ namespace NsTaldo::MappingReader
             if (auto* nul = std::memchr (text, 0, size))
                 size = (size_t) (static_cast<const char*> (nul) - text);
 
-            size_t tags = 0, equals = 0;
-
-            if (size == 0 || ! prescan (text, text + size, tags, equals)
-                 || tags > maxElements || equals > maxAttributes)
+            if (size == 0 || ! prescan (text, text + size))
                 return {};
 
             return TreeParser (text, text + size, depthOfDocument (rootType)).parseDocument (rootType);

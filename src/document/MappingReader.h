@@ -8,8 +8,9 @@
 namespace NsTaldo::MappingReader
 {
     // Bounds well above the largest real document (about 19 MB of text, 98,000 elements and
-    // 1.3 million attributes).
-    inline constexpr juce::int64 maxTextBytes = 64 * 1024 * 1024;
+    // 1.3 million attributes), and low enough that the tree of no file within them takes more
+    // than about twice the memory of the factory document's.
+    inline constexpr juce::int64 maxTextBytes = 48 * 1024 * 1024;
     inline constexpr size_t maxElements = 400'000;
     inline constexpr size_t maxAttributes = 1'800'000;
 

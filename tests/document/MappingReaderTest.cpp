@@ -274,6 +274,43 @@ TEST_F (MappingReaderTest, NonXmlAndForeignInputIsRefused)
     EXPECT_EQ (fromUtf16[ids::mode].toString(), juce::String (juce::CharPointer_UTF8 ("x\xc3\xa9")));
 }
 
+TEST_F (MappingReaderTest, BinarySizesAreWrittenInDecimalDigitsOnly)
+{
+    // 200 characters after the '.' carry 150 bytes, so no size below is refused for its number:
+    // only for how it is written.
+    const std::string data (200, 'A');
+    const auto parseBinary = [&] (const std::string& size)
+    {
+        const auto text = "<mode base64:x=\"" + size + "." + data + "\"/>";
+        return MappingReader::parse (text.data(), text.size(), ids::mode);
+    };
+
+    for (const auto& [size, bytes] : { std::pair<std::string, size_t> { "0", 0 }, { "4", 4 }, { "04", 4 }, { "150", 150 } })
+    {
+        SCOPED_TRACE (size);
+        const auto tree = parseBinary (size);
+        ASSERT_TRUE (tree.isValid());
+        ASSERT_NE (tree["x"].getBinaryData(), nullptr);
+        EXPECT_EQ (tree["x"].getBinaryData()->getSize(), bytes);
+    }
+
+    const char* const refused[] = {
+        "1a", "a1", "4 ", " 4", "+4", "-4", "0x4", "1e1", "1,0", "1_0", "\t4",
+        "\xd9\xa4",               // ARABIC-INDIC DIGIT FOUR
+        "1\xd9\xa4",
+        "\xef\xbc\x94",           // FULLWIDTH DIGIT FOUR
+        "\xc2\xb2",               // SUPERSCRIPT TWO
+        "\xe0\xa5\xaa",           // DEVANAGARI DIGIT FOUR
+        "4\xc2\xa0",
+    };
+
+    for (const auto* size : refused)
+    {
+        SCOPED_TRACE (size);
+        EXPECT_FALSE (parseBinary (size).isValid());
+    }
+}
+
 namespace
 {
     // A copy of a text that ends where readable memory ends: the next page cannot be read, so a
@@ -328,16 +365,64 @@ TEST_F (MappingReaderTest, TextEndingInsideACharacterIsRefusedWithoutReadingPast
     }
 }
 
+namespace
+{
+    // The bounds on what a file may hold, as numbers: a change of the reader's bounds must be a
+    // change of these too.
+    constexpr size_t textBytesBound = 48 * 1024 * 1024;
+    constexpr size_t elementsBound = 400'000;
+    constexpr size_t attributesBound = 1'800'000;
+    constexpr size_t attributesPerElementBound = 32;
+    constexpr size_t namesBound = 1024;
+
+    // A file as the program saves one (the declaration first) holding `count` attributes, 32 to a
+    // control, with '=' signs in values, text and a comment, none of them an attribute. The
+    // controls differ from each other unless `alike`, in which case each is a copy of the first.
+    std::string fileOfAttributes (size_t count, bool alike)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<!-- a=\"1\" b=\"2\" -->\n<store>a = b\n";
+
+        for (size_t i = 0, c = 0; i < count; ++c)
+        {
+            text += "<ctl";
+
+            for (size_t k = 0; k < attributesPerElementBound && i < count; ++k, ++i)
+                text += " a" + std::to_string (k) + "=\"" + (k == 0 ? "x=" + std::to_string (alike ? 0 : c) : std::string ("1")) + "\"";
+
+            text += "/>";
+        }
+
+        return text + "</store>\n";
+    }
+}
+
 TEST_F (MappingReaderTest, TextAboveTheSizeBoundIsRefused)
 {
     // A root and blanks: text the bound alone refuses.
-    std::string text (MappingReader::maxTextBytes + 1, ' ');
+    std::string text (textBytesBound + 1, ' ');
     text.replace (0, 8, "<store/>");
     EXPECT_TRUE (MappingReader::parse (text.data(), text.size() - 1, ids::store).isValid());
     EXPECT_FALSE (MappingReader::parse (text.data(), text.size(), ids::store).isValid());
 }
 
-TEST_F (MappingReaderTest, AttributesOfAnElementAndDistinctNamesAreBounded)
+TEST_F (MappingReaderTest, AttributesAreCountedUpToTheBound)
+{
+    for (bool alike : { false, true })
+    {
+        SCOPED_TRACE (alike ? "controls alike" : "controls all different");
+
+        const auto atTheBound = fileOfAttributes (attributesBound, alike);
+        const auto tree = MappingReader::parse (atTheBound.data(), atTheBound.size(), ids::store);
+        ASSERT_TRUE (tree.isValid());
+        EXPECT_EQ (tree.getNumChildren(), (int) ((attributesBound + 31) / 32));
+        EXPECT_EQ (tree.getChild (7)[juce::Identifier ("a0")].toString(), alike ? "x=0" : "x=7");
+
+        const auto oneOver = fileOfAttributes (attributesBound + 1, alike);
+        EXPECT_FALSE (MappingReader::parse (oneOver.data(), oneOver.size(), ids::store).isValid());
+    }
+}
+
+TEST_F (MappingReaderTest, AttributesOfAnElementElementsAndDistinctNamesAreBounded)
 {
     const auto attributes = [] (size_t count)
     {
@@ -346,19 +431,22 @@ TEST_F (MappingReaderTest, AttributesOfAnElementAndDistinctNamesAreBounded)
         return text + "/>";
     };
 
-    const auto elementNames = [] (size_t count)
+    // `count` elements in all, the root among them, all of them named apart up to `names`.
+    const auto elements = [] (size_t count, size_t names)
     {
         std::string text = "<store>";
-        for (size_t i = 1; i < count; ++i) text += "<e" + std::to_string (i) + "/>";
+        for (size_t i = 1; i < count; ++i) text += "<e" + std::to_string (i % (names - 1)) + "/>";
         return text + "</store>";
     };
 
     struct Case { const char* what; std::string text; bool valid; };
     const Case cases[] = {
-        { "attributes of an element at the bound", attributes (MappingReader::maxAttributesPerElement), true },
-        { "one over", attributes (MappingReader::maxAttributesPerElement + 1), false },
-        { "names at the bound", elementNames (MappingReader::maxNames), true },
-        { "one over", elementNames (MappingReader::maxNames + 1), false },
+        { "attributes of an element at the bound", attributes (attributesPerElementBound), true },
+        { "one over", attributes (attributesPerElementBound + 1), false },
+        { "names at the bound", elements (namesBound, namesBound), true },
+        { "one over", elements (namesBound + 1, namesBound + 1), false },
+        { "elements at the bound", elements (elementsBound, 2), true },
+        { "one over", elements (elementsBound + 1, 2), false },
     };
 
     for (const auto& c : cases)
@@ -391,11 +479,9 @@ TEST_F (MappingReaderTest, HostileFilesAreRefusedQuicklyAndChangeNothing)
     // More elements, or more attributes, than any document has.
     {
         std::string many = "<store>";
-        for (size_t i = 0; i <= MappingReader::maxElements; ++i) many += "<a/>";
+        for (size_t i = 0; i <= elementsBound; ++i) many += "<a/>";
         files.push_back ({ "elements", writeBytes ("elements.plexa", many + "</store>") });
-
-        std::string equals = "<store><!--" + std::string (MappingReader::maxAttributes + 1, '=') + "--></store>";
-        files.push_back ({ "attributes", writeBytes ("attributes.plexa", equals) });
+        files.push_back ({ "attributes", writeBytes ("attributes.plexa", fileOfAttributes (attributesBound + 1, true)) });
     }
 
     // A file above the size bound (sparse, so nothing is written but its length).
@@ -403,7 +489,7 @@ TEST_F (MappingReaderTest, HostileFilesAreRefusedQuicklyAndChangeNothing)
         auto big = folder.file ("big.plexa");
         juce::FileOutputStream out (big);
         out.write ("<store/>", 8);
-        out.setPosition (MappingReader::maxTextBytes);
+        out.setPosition ((juce::int64) textBytesBound);
         out.write (" ", 1);
         files.push_back ({ "too large", big });
     }
