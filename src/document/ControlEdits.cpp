@@ -12,10 +12,13 @@ namespace NsTaldo
         if (! control.isValid())
             return;
 
-        // "nil" and unknown texts parse as a function and lose their label like one.
+        // "nil" and unknown texts parse as a function and lose their label like one. A MIDI
+        // control keeps only a name of the user's own: the one made from its message (such as
+        // "CC 0") would go on naming a message that is gone, on the pages and the unit's display.
         const ActionKind kind (control.getProperty (DocIds::valueType).toString());
+        const bool ownName = (bool) control.getProperty (DocIds::diyNameQ, false);
 
-        if (kind != ActionKind::midi && kind != ActionKind::null)
+        if ((kind != ActionKind::midi || ! ownName) && kind != ActionKind::null)
             control.setProperty (DocIds::name, juce::String(), nullptr);
 
         // The texts are the vocabulary's own strings, shared by every control instead of copied.

@@ -10,7 +10,8 @@
 namespace NsTaldo
 {
     // Makes the control do nothing. The label goes with a function, hotkey, mouse or HUI action and
-    // stays with a MIDI message or an empty action.
+    // with a MIDI message's own label; a name the user gave a MIDI message stays, as does the label
+    // of an empty action.
     void clearControlMapping (juce::ValueTree control);
 
     // The target takes every property of the source (losing those the source lacks) but keeps its id.

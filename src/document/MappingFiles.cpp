@@ -30,6 +30,30 @@ namespace NsTaldo
             return model.getChildWithProperty (DocIds::id, slotNumber);
         }
 
+        bool holdsAControl (const juce::ValueTree& mode)
+        {
+            return mode.getChildWithName (DocIds::ctl).isValid();
+        }
+
+        // A file is taken only when it holds a control for what it replaces: a DAW file a control
+        // of its DAW, a whole document a control of the model the editor shows. Anything less,
+        // such as a store with nothing in it, would blank the mapping and send the blanks to the
+        // units.
+        bool holdsControlsToLoad (const juce::ValueTree& loaded, const juce::ValueTree& state, bool singleDaw)
+        {
+            if (singleDaw)
+                return holdsAControl (loaded);
+
+            const auto model = loaded.getChildWithProperty (DocIds::id, state.getProperty (DocIds::current, firstModelId));
+
+            for (const auto& slot : model)
+                for (const auto& mode : slot)
+                    if (holdsAControl (mode))
+                        return true;
+
+            return false;
+        }
+
         void loadWholeDocument (HostState& hostState, juce::ValueTree loaded)
         {
             const auto shownModel = hostState.state.getProperty (DocIds::current, firstModelId);
@@ -109,7 +133,7 @@ namespace NsTaldo
         // A file of the other kind, or any other XML, would leave the lookups finding nothing.
         auto loaded = MappingReader::readFile (file, singleDaw ? DocIds::mode : DocIds::store);
 
-        if (! loaded.isValid())
+        if (! loaded.isValid() || ! holdsControlsToLoad (loaded, hostState.state, singleDaw))
             return juce::Result::fail (loadFailure);
 
         if (singleDaw)

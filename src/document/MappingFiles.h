@@ -16,6 +16,7 @@ namespace NsTaldo
 
     // Loads a whole document in place of the current one, or one DAW into the current slot of the
     // current model, and marks the slots it touches as changed. A file that is no mapping file of
-    // that kind is refused and the document stays as it was.
+    // that kind, or holds no control for what it would replace (the shown model's slots, or the
+    // DAW), is refused and the document stays as it was.
     juce::Result loadMappingFile (HostState& hostState, const juce::File& file, bool singleDaw);
 }

@@ -37,10 +37,9 @@ namespace NsTaldo
             b.reset();
     }
 
-    void ButtonSection::mouseDown (const juce::MouseEvent& e)
+    void ButtonSection::mouseUp (const juce::MouseEvent& e)
     {
-        if (e.mods.isRightButtonDown())
-            showDawMappingMenu();
+        openDawMappingMenuAfterClick (e);
     }
 
     void ButtonSection::paint (juce::Graphics& g)

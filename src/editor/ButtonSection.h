@@ -15,7 +15,7 @@ namespace NsTaldo
         ButtonSection();
         ~ButtonSection() override;
 
-        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
         void resized() override;
 

@@ -28,6 +28,26 @@ namespace NsTaldo
             if (isValidSlot (slot))
                 slotChanged[(size_t) slot - 1] = true;
         }
+
+        // A menu is waiting to open, or is open: further clicks open no second one.
+        bool menuPosted = false;
+        bool menuShown = false;
+    }
+
+    void openDawMappingMenuAfterClick (const juce::MouseEvent& release)
+    {
+        // A mouse-up carries the buttons as they were before the release.
+        if (! release.mods.isRightButtonDown() || release.eventComponent == nullptr
+            || ! release.eventComponent->getLocalBounds().contains (release.getPosition())
+            || DawMappingMenu::menuPosted)
+            return;
+
+        DawMappingMenu::menuPosted = true;
+        juce::MessageManager::callAsync ([]
+        {
+            DawMappingMenu::menuPosted = false;
+            showDawMappingMenu();
+        });
     }
 
     juce::PopupMenu MainComp::createDawMappingMenu()
@@ -47,6 +67,10 @@ namespace NsTaldo
 
     void MainComp::showDawMappingMenu()
     {
+        if (DawMappingMenu::menuShown)
+            return;
+
+        const juce::ScopedValueSetter<bool> shown (DawMappingMenu::menuShown, true);
         const int result = Prompts::get().showMenu (createDawMappingMenu(), juce::PopupMenu::Options());
 
         if (result != 0)

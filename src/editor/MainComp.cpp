@@ -5,6 +5,7 @@
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "editor/AboutBox.h"
+#include "editor/DawMappingMenu.h"
 #include "editor/DeviceSelectComponent.h"
 #include "editor/EditorConstants.h"
 #include "editor/EditorState.h"
@@ -152,10 +153,9 @@ namespace NsTaldo
         return windowTitleText ({}, productNameText, "V" + appVersionText);
     }
 
-    void MainComp::mouseDown (const juce::MouseEvent& e)
+    void MainComp::mouseUp (const juce::MouseEvent& e)
     {
-        if (e.mods.isRightButtonDown())
-            showDawMappingMenu();
+        openDawMappingMenuAfterClick (e);
     }
 
     void MainComp::paint (juce::Graphics& g)

@@ -25,7 +25,7 @@ namespace NsTaldo
         explicit MainComp (int productId);
         ~MainComp() override;
 
-        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
         bool keyPressed (const juce::KeyPress&) override;
         void resized() override;

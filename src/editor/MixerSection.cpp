@@ -247,10 +247,9 @@ namespace NsTaldo
             child->setLookAndFeel (nullptr);
     }
 
-    void MixerSection::mouseDown (const juce::MouseEvent& e)
+    void MixerSection::mouseUp (const juce::MouseEvent& e)
     {
-        if (e.mods.isRightButtonDown())
-            showDawMappingMenu();
+        openDawMappingMenuAfterClick (e);
     }
 
     void MixerSection::paint (juce::Graphics& g)

@@ -18,7 +18,7 @@ namespace NsTaldo
         MixerSection();
         ~MixerSection() override;
 
-        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
         void resized() override;
         void buttonClicked (juce::Button*) override;

@@ -108,6 +108,15 @@ namespace Prompts
                     setVisible (false);
                     exitModalState (0);
                 }
+
+                // A content that takes keys (the upgrade window's F1 and Escape) gets them from the
+                // moment the dialog opens: the focus that the dialog takes on opening, and whenever
+                // it is given the focus itself, goes on to the content.
+                void focusGained (FocusChangeType) override
+                {
+                    if (auto* content = getContentComponent(); content != nullptr && content->getWantsKeyboardFocus())
+                        content->grabKeyboardFocus();
+                }
             };
         };
 

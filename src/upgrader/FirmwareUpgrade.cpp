@@ -3,10 +3,10 @@
 #include "shell/Platform.h"
 #include "shell/Prompts.h"
 #include "unitlink/Pacing.h"
-#include "unitlink/ProductRegistry.h"
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/FirmwareUpgradeComponent.h"
 #include "upgrader/FlashTool.h"
+#include "upgrader/ProductChooser.h"
 #include "upgrader/UpgraderState.h"
 
 namespace quorlax
@@ -35,16 +35,7 @@ namespace quorlax
             if (codes.size() <= 1)
                 return productId;
 
-            juce::AlertWindow chooser ("Select Product to Upgrade", "Which unit would you like to upgrade?",
-                                       juce::MessageBoxIconType::QuestionIcon);
-
-            for (size_t i = 0; i < codes.size(); ++i)
-            {
-                const auto name = NsTaldo::productDisplayName (NsTaldo::ProductId (codes[i]).get());
-                chooser.addButton (codes[i] == productId ? "*" + name : name, static_cast<int> (i) + 1);
-            }
-            chooser.addButton ("CANCEL", 0);
-
+            ProductChooser chooser (codes, productId);
             const auto choice = Prompts::get().runAlertWindow (chooser);
             if (choice <= 0 || choice > static_cast<int> (codes.size()))
                 return 0;

@@ -20,19 +20,27 @@ namespace
     }
 }
 
-TEST (ClearControlMapping, KeepsTheLabelOnlyOfMidiAndEmptyActions)
+TEST (ClearControlMapping, KeepsOnlyTheUsersOwnNameOfAMidiMessageAndTheLabelOfAnEmptyAction)
 {
-    const struct { const char* valueType; bool keepsName; } cases[] = {
-        { "midi", true }, { "null", true }, { "func", false }, { "hotkey", false }, { "mouse", false },
-        { "hui", false }, { "nil", false }, { "Midi", false }, { "  midi ", true },
+    const struct { const char* valueType; bool ownName; bool keepsName; } cases[] = {
+        { "midi", true, true }, { "midi", false, false }, { "null", false, true }, { "null", true, true },
+        { "func", true, false }, { "hotkey", true, false }, { "mouse", false, false }, { "hui", true, false },
+        { "nil", false, false }, { "Midi", true, false }, { "  midi ", true, true }, { "  midi ", false, false },
     };
     for (auto& c : cases)
     {
-        SCOPED_TRACE (c.valueType);
+        SCOPED_TRACE (juce::String (c.valueType) + (c.ownName ? ", own name" : ", made name"));
         auto control = makeControl (40, c.valueType, "Label");
+        control.setProperty (DocIds::diyNameQ, c.ownName, nullptr);
         clearControlMapping (control);
         EXPECT_EQ (control[DocIds::name].toString(), c.keepsName ? "Label" : "");
+        EXPECT_TRUE ((bool) control[DocIds::diyNameQ] == c.ownName);
     }
+
+    // Without the mark (as in files of other versions) a name counts as made from the message.
+    auto unmarked = makeControl (40, "midi", "CC 7");
+    clearControlMapping (unmarked);
+    EXPECT_EQ (unmarked[DocIds::name].toString(), "");
 }
 
 TEST (ClearControlMapping, LeavesAControlThatDoesNothing)

@@ -68,6 +68,7 @@ TEST_F(MappingFilesTest, WholeLoadKeepsTheShownModelAndTakesSlotsFromTheFile)
     slotAt(fileState, 3, 1).setProperty(ids::current, 7, nullptr);
     slotAt(fileState, 3, 2).removeProperty(ids::current, nullptr);   // counts as DAW 1
     slotAt(fileState, 3, 3).setProperty(ids::current, 0, nullptr);
+    slotAt(fileState, 3, 1).appendChild(MappingDocument::createDefaultMode(7), nullptr);
     const auto file = folder.file("doc.plexa");
     ASSERT_TRUE(fileState.createXml()->writeTo(file));
 
@@ -150,6 +151,14 @@ TEST_F(MappingFilesTest, FilesOfTheWrongKindAreRefusedAndChangeNothing)
         { "missing file", folder.file("missing.plexa"), true },
         { "text root", writeText("e.plexa", "<?xml version=\"1.0\"?>"), false },
         { "cut off in its start tag", writeText("f.plexa", "<store current=\"1\" ver"), false },
+        { "a store with nothing in it", writeText("g.plexa", "<store current=\"1\" ver=\"0.23\"></store>"), false },
+        { "the shown model without controls",
+          writeText("h.plexa", "<store current=\"1\" ver=\"0.23\"><model id=\"1\" current=\"1\"><slot id=\"1\" current=\"2\">"
+                               "<mode id=\"1\"/><mode id=\"2\"/></slot><slot id=\"2\"/></model></store>"), false },
+        { "controls of another model only",
+          writeText("i.plexa", "<store current=\"1\"><model id=\"2\"><slot id=\"1\"><mode id=\"1\"><ctl id=\"1\"/></mode>"
+                               "</slot></model></store>"), false },
+        { "a DAW with no controls", writeText("j.taldom-daw", "<mode id=\"2\" mode=\"cubase\"></mode>"), true },
     };
 
     currentSlotNumber = 2;
@@ -172,12 +181,15 @@ TEST_F(MappingFilesTest, FilesOfTheWrongKindAreRefusedAndChangeNothing)
 
 TEST_F(MappingFilesTest, OtherVersionsStillLoad)
 {
-    const auto single = writeText("old.taldom-daw", "<mode id=\"4\" mode=\"logic\" ver=\"9\"/>");
+    const auto single = writeText("old.taldom-daw", "<mode id=\"4\" mode=\"logic\" ver=\"9\"><ctl id=\"1\"/></mode>");
     show(1, 1);
     ASSERT_TRUE(loadMappingFile(hs, single, true).wasOk());
     EXPECT_EQ(slotDawNumbers[0], 4);
 
-    const auto file = writeText("old.plexa", "<store current=\"2\" ver=\"0.19\"><model id=\"1\" current=\"2\"/></store>");
+    // The model, a slot and a control are enough; what the file leaves out counts as absent.
+    const auto file = writeText("old.plexa", "<store current=\"2\" ver=\"0.19\"><model id=\"1\" current=\"2\">"
+                                             "<slot id=\"1\"><mode id=\"1\"><ctl id=\"1\" extra=\"x\"/></mode></slot>"
+                                             "</model></store>");
     ASSERT_TRUE(loadMappingFile(hs, file, false).wasOk());
     EXPECT_EQ(hs.state[ids::ver].toString(), "0.19");
     EXPECT_EQ(currentSlotNumber, 2);
@@ -198,7 +210,8 @@ TEST_F(MappingFilesTest, NumbersOutOfRangeLoadButNeverReachTheSlotArrays)
         resetEditorValues();
         show(1, 1);
         const auto text = juce::String("<store current=\"1\" ver=\"0.23\"><model id=\"1\" current=\"") + c.slotCurrent
-                          + "\"><slot id=\"1\" current=\"" + c.daw + "\"/><slot id=\"2\" current=\"" + c.daw
+                          + "\"><slot id=\"1\" current=\"" + c.daw + "\"><mode id=\"1\"><ctl id=\"1\"/></mode></slot>"
+                          + "<slot id=\"2\" current=\"" + c.daw
                           + "\"/><slot id=\"3\" current=\"" + c.daw + "\"/></model></store>";
         ASSERT_TRUE(loadMappingFile(hs, writeText("range.plexa", text), false).wasOk());
 
@@ -214,7 +227,7 @@ TEST_F(MappingFilesTest, NumbersOutOfRangeLoadButNeverReachTheSlotArrays)
         doc.resetCurrentToFactory();
 
         // A single DAW loaded on top of such a document goes only where the slot exists.
-        const auto single = writeText("x.taldom-daw", "<mode id=\"2\" mode=\"cubase\"/>");
+        const auto single = writeText("x.taldom-daw", "<mode id=\"2\" mode=\"cubase\"><ctl id=\"1\"/></mode>");
         const auto result = loadMappingFile(hs, single, true);
         EXPECT_EQ(result.wasOk(), isValidSlot(juce::String(c.slotCurrent).getIntValue()));
         EXPECT_TRUE(isValidSlot(currentSlotNumber));
@@ -224,7 +237,7 @@ TEST_F(MappingFilesTest, NumbersOutOfRangeLoadButNeverReachTheSlotArrays)
 TEST_F(MappingFilesTest, SingleDawIntoAMissingSlotIsRefused)
 {
     show(9, 1);   // no model 9
-    const auto single = writeText("x.taldom-daw", "<mode id=\"2\" mode=\"cubase\"/>");
+    const auto single = writeText("x.taldom-daw", "<mode id=\"2\" mode=\"cubase\"><ctl id=\"1\"/></mode>");
     const auto before = hs.state.createCopy();
     EXPECT_EQ(loadMappingFile(hs, single, true).getErrorMessage(), loadFailure);
     EXPECT_TRUE(hs.state.isEquivalentTo(before));

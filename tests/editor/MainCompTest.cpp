@@ -313,6 +313,22 @@ TEST_F (EditorFiles, SaveAndLoadAWholeDocument_RealWindow)
     pump();
     EXPECT_TRUE (prompts.messages()[2].startsWith ("Error: "));
     EXPECT_EQ (editor().mixerSection.gridButtons[6].getButtonText(), "Saved pad");
+
+    // A whole document with nothing in it is refused the same way: the document, the slots and
+    // what waits to be sent to the units stay as they were.
+    NsTaldo::slotChanged = { false, false, false };
+    const auto slotsBefore = NsTaldo::slotDawNumbers;
+    const auto firstSlotText = editor().mixerSection.slotButtons[0].getButtonText();
+    const auto empty = folder.file ("empty.plexa");
+    empty.replaceWithText ("<store current=\"1\" ver=\"0.23\"></store>");
+    prompts.answerFile (empty);
+    editor().loadFileButton->triggerClick();
+    pump();
+    EXPECT_EQ (prompts.messages()[3], "Error: Could not load mapping data!");
+    EXPECT_EQ (editor().mixerSection.gridButtons[6].getButtonText(), "Saved pad");
+    EXPECT_EQ (editor().mixerSection.slotButtons[0].getButtonText(), firstSlotText);
+    EXPECT_EQ (NsTaldo::slotDawNumbers, slotsBefore);
+    EXPECT_EQ (NsTaldo::slotChanged, (NsTaldo::SlotBools { false, false, false }));
 }
 
 TEST_F (EditorSlots, SlotAndDawNumbersFromOutsideAreGuarded_RealWindow)

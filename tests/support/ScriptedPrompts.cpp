@@ -138,8 +138,12 @@ juce::StringArray ScriptedPrompts::buttonTexts (juce::Component& window)
 {
     juce::StringArray texts;
     for (auto* child : window.getChildren())
+    {
         if (auto* button = dynamic_cast<juce::Button*> (child))
             texts.add (button->getButtonText());
+        else
+            texts.addArray (buttonTexts (*child));
+    }
     return texts;
 }
 

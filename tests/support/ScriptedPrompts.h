@@ -73,7 +73,7 @@ public:
     // The item texts of a menu, depth first, with sub-menu items after their parent's text.
     static juce::StringArray menuItemTexts (const juce::PopupMenu& menu);
 
-    // The texts of an alert window's buttons.
+    // The texts of an alert window's buttons, those inside its own components included.
     static juce::StringArray buttonTexts (juce::Component& window);
 
 private:

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 using quorlax::FirmwareUpgradeComponent;
 
 namespace
@@ -385,6 +388,72 @@ TEST_F (UpgradeWindow, ExtenderEntryOffersTheSevenExtendersWithTheCurrentOneMark
     EXPECT_EQ (prompts.pendingAnswers(), 0u);
 }
 
+// The extenders' chooser on the screen, run as JUCE runs it: every button whole inside a box
+// narrower than the editor's window, in rows, and a click on a product chooses that product.
+TEST_F (UpgradeWindow, ProductChooserShowsEveryButtonWhole_RealWindow)
+{
+    static constexpr int editorWindowWidth = 850;
+
+    ScriptedPrompts prompts;
+    prompts.answerWith ([] (juce::Component& box)
+    {
+        juce::Timer::callAfterDelay (300, [&box]
+        {
+            EXPECT_TRUE (box.isShowing());
+            EXPECT_LE (box.getWidth(), editorWindowWidth);
+            EXPECT_TRUE (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).contains (box.getScreenBounds()));
+
+            std::vector<juce::TextButton*> buttons;
+            std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+            {
+                for (auto* child : c.getChildren())
+                    if (auto* b = dynamic_cast<juce::TextButton*> (child))
+                        buttons.push_back (b);
+                    else
+                        collect (*child);
+            };
+            collect (box);
+            EXPECT_EQ (buttons.size(), 8u);
+
+            std::set<int> rowTops;
+            for (auto* b : buttons)
+            {
+                SCOPED_TRACE (b->getButtonText());
+                const auto inBox = box.getLocalArea (b->getParentComponent(), b->getBounds());
+                EXPECT_TRUE (box.getLocalBounds().contains (inBox)) << inBox.toString() << " in " << box.getLocalBounds().toString();
+                EXPECT_GE (b->getWidth(), b->getLookAndFeel().getTextButtonWidthToFitText (*b, b->getHeight()));
+                rowTops.insert (inBox.getY());
+            }
+            EXPECT_GE (rowTops.size(), 2u);
+
+            EXPECT_TRUE (PlexaTest::saveScreenshot (box, "upgrader-product-chooser", juce::Colours::lightgrey).existsAsFile());
+
+            for (auto* b : buttons)
+                if (b->getButtonText() == "Taldo-X6")
+                    b->triggerClick();
+        });
+        juce::Timer::callAfterDelay (3000, [safeBox = juce::Component::SafePointer<juce::Component> (&box)]
+        {
+            if (safeBox != nullptr)
+                safeBox->exitModalState (-1);   // no click arrived
+        });
+        return box.runModalLoop();
+    });
+    prompts.answerWith ([] (juce::Component& content)
+    {
+        auto* window = asWindow (content);
+        EXPECT_NE (window, nullptr);
+        if (window != nullptr)
+        {
+            EXPECT_EQ (window->requestedProductId, 2077) << "the Taldo-X6";
+        }
+        return 0;
+    });
+
+    EXPECT_EQ (quorlax::startFirmwareUpgrade (taldoX3, nullptr, false, true), 0);
+    EXPECT_EQ (prompts.pendingAnswers(), 0u);
+}
+
 TEST_F (UpgradeWindow, ClosingSendsTheResetFrameToEveryUnitInUpgradeModeOnce)
 {
     VirtualMidiPorts ports (&clock);
@@ -517,5 +586,70 @@ TEST (UpgradeWindowDialog, ClosingDuringAStepKeepsTheWindowUntilTheStepEnds_Real
     EXPECT_EQ (windowAfterStep.getComponent(), nullptr) << "deleted after the loop";
     EXPECT_FALSE (tool.state().bootloader) << "the unit left in its bootloader was restarted";
     EXPECT_FALSE (quorlax::upgraderEntryGuard);
+    resetUpgraderState();
+}
+
+// The real dialog, run by JUCE's own prompts: from the moment it opens, the keys go to the upgrade
+// window, without a click in it first.
+TEST (UpgradeWindowDialog, KeysReachTheWindowAsSoonAsItOpens_RealWindow)
+{
+    resetUpgraderState();
+    StandInFlashTool tool;
+
+    struct Seen
+    {
+        bool windowFound = false, keysGoToWindow = false, keysDelivered = false;
+        bool cancelAfterEscape = false, autoModeBefore = false, autoModeAfterA = false;
+    };
+    auto seen = std::make_shared<Seen>();
+
+    juce::Timer::callAfterDelay (400, [seen]
+    {
+        FirmwareUpgradeComponent* window = nullptr;
+        juce::DialogWindow* dialog = nullptr;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                if (auto* w = dynamic_cast<FirmwareUpgradeComponent*> (d->getContentComponent()))
+                    window = w, dialog = d;
+
+        if (window == nullptr || dialog->getPeer() == nullptr)
+        {
+            if (dialog != nullptr)
+                dialog->closeButtonPressed();
+            return;
+        }
+
+        seen->windowFound = true;
+        auto* peer = dialog->getPeer();
+
+        // The window's keys go where its focus is, or, while another program's window has the
+        // display's focus, where it comes back to.
+        auto* target = juce::Component::getCurrentlyFocusedComponent();
+        if (target == nullptr || target->getPeer() != peer)
+            target = peer->getLastFocusedSubcomponent();
+        seen->keysGoToWindow = target == window;
+
+        if (peer->isFocused())
+        {
+            seen->keysDelivered = true;
+            seen->autoModeBefore = quorlax::autoMode;
+            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+            seen->cancelAfterEscape = quorlax::cancelRequested;
+            peer->handleKeyPress (juce::KeyPress ('a'));
+            seen->autoModeAfterA = quorlax::autoMode;
+        }
+
+        dialog->closeButtonPressed();
+    });
+
+    EXPECT_EQ (quorlax::startFirmwareUpgrade (taldoM, nullptr, false, true), 0);
+
+    ASSERT_TRUE (seen->windowFound);
+    EXPECT_TRUE (seen->keysGoToWindow);
+    if (seen->keysDelivered)
+    {
+        EXPECT_TRUE (seen->cancelAfterEscape);
+        EXPECT_NE (seen->autoModeAfterA, seen->autoModeBefore);
+    }
     resetUpgraderState();
 }
