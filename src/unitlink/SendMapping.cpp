@@ -87,10 +87,6 @@ namespace NsTaldo
         if (deviceIdentifier.isEmpty())
             return juce::Result::fail ("No selected device!");
 
-        // With the link off no pair is opened, so the send cannot start.
-        if (! linkEnabled)
-            return juce::Result::fail (cannotOpenText + deviceName);
-
         auto result = [&]
         {
             const SendInProgressScope inProgress;

@@ -273,16 +273,19 @@ TEST_F (LinkWindowEndToEnd, FirmwareUpgradeClickDuringASyncDoesNothing)
     EXPECT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (host.getDocument())));
 }
 
-// The user leaves the editor page (the side panel's Home button) while the start-up sync sends to
-// the main unit, at one of the moments a send waits in. From then on the link is off for good:
-// nothing more reaches either unit, no port of theirs is opened, and none stays open, 20 seconds on.
+// The user leaves the editor page (the side panel's Home button) during the handshake or the
+// start-up syncs, at one of the moments the link waits in. From then on the link is off for good:
+// nothing more reaches either unit, no port of theirs is opened, none stays open, 20 seconds on, and
+// the send cut short is no lost send: the slots are not offered again.
 namespace
 {
     struct EditorGoesCase
     {
         const char* name;
-        bool (*now) (const EditorOnTwoUnits&); // the moment, asked at every slice of the sync's waits
+        bool (*now) (const EditorOnTwoUnits&); // the moment, asked at every slice of ticks 4 and 5
     };
+
+    void PrintTo (const EditorGoesCase& c, std::ostream* os) { *os << c.name; }
 
     class LinkWindowEditorGoes : public LinkWindowEndToEnd, public ::testing::WithParamInterface<EditorGoesCase>
     {
@@ -314,9 +317,7 @@ TEST_P (LinkWindowEditorGoes, NothingIsOpenedOrSentAfterwards)
 {
     storeUserDefault ({ 2, 5, 18 });
     startProgram();
-    ticks.runTicks (4);
-    taldoM.unit.clearReceived();
-    extender.unit.clearReceived();
+    ticks.runTicks (3);
 
     auto* header = dynamic_cast<SidePanelHeader*> (window->findMainComponent()->getSidePanel().getTitleBarComponent());
     ASSERT_NE (header, nullptr);
@@ -336,12 +337,13 @@ TEST_P (LinkWindowEditorGoes, NothingIsOpenedOrSentAfterwards)
         header->getHomeButton().triggerClick();
     });
 
-    ticks.runNextTick();
+    ticks.runTicks (2);
     clock.removeAdvanceHook (hook);
     ASSERT_TRUE (clicked);
     EXPECT_EQ (NsTaldo::theEditor, nullptr);
     editor = nullptr;
     EXPECT_FALSE (linkEnabled);
+    const auto pending = slotPendingSend;
 
     ticks.runFor (20000);
 
@@ -351,9 +353,15 @@ TEST_P (LinkWindowEditorGoes, NothingIsOpenedOrSentAfterwards)
     EXPECT_EQ (openNow(), 0);
     EXPECT_EQ (TwoUnitRig::openPairs (host), 0);
     EXPECT_FALSE (sendInProgress);
+    EXPECT_EQ (slotPendingSend, pending);
 }
 
 INSTANTIATE_TEST_SUITE_P (Link, LinkWindowEditorGoes, ::testing::Values (
+    // The handshake waits between its wake markers and its command.
+    EditorGoesCase { "BetweenTheHandshakesWakeAndItsCommand", [] (const EditorOnTwoUnits& rig)
+    {
+        return ! sendInProgress && lastReceivedIs (rig.taldoM, wake);
+    } },
     // The sync reopens the pairs before its first send.
     EditorGoesCase { "WhileTheSyncReopensThePairs", [] (const EditorOnTwoUnits& rig)
     {
@@ -362,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P (Link, LinkWindowEditorGoes, ::testing::Values (
     // The send builds a new handler for its pairs.
     EditorGoesCase { "WhileTheSendBuildsItsHandler", [] (const EditorOnTwoUnits& rig)
     {
-        return sendInProgress && rig.clock.slices().back() == 3 && rig.taldoM.unit.received().empty();
+        return sendInProgress && rig.clock.slices().back() == 3;
     } },
     // The send paces its messages after a wake marker.
     EditorGoesCase { "BetweenAWakeAndItsMessage", [] (const EditorOnTwoUnits& rig)
