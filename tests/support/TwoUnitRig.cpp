@@ -160,3 +160,28 @@ int TwoUnitRig::openPairs (const Host& host)
 {
     return host.midiHandler != nullptr ? host.midiHandler->openCount : 0;
 }
+
+namespace
+{
+    int countLinkPorts (const VirtualMidiPorts& ports, std::initializer_list<const PluggedUnit*> units,
+                        int (VirtualMidiPorts::*count) (const juce::String&) const)
+    {
+        int total = 0;
+
+        for (const auto* unit : units)
+            total += (ports.*count) (unit->linkOutput().identifier)
+                   + (ports.*count) (unit->device.inputInfo (PluggedUnit::linkPort).identifier);
+
+        return total;
+    }
+}
+
+int TwoUnitRig::linkPortOpens() const
+{
+    return countLinkPorts (ports, { &taldoM, &extender }, &VirtualMidiPorts::timesOpened);
+}
+
+int TwoUnitRig::linkPortsOpenNow() const
+{
+    return countLinkPorts (ports, { &taldoM, &extender }, &VirtualMidiPorts::openNow);
+}

@@ -65,6 +65,10 @@ public:
     // The pairs the Host's handler holds open; 0 while it has no handler.
     static int openPairs (const NsTaldo::Host& host);
 
+    // Opens so far of both units' link ports (input and output), and handles of them open now.
+    int linkPortOpens() const;
+    int linkPortsOpenNow() const;
+
     PlexaTest::TempFolder folder;
     VirtualClock clock;
     VirtualMidiPorts ports { &clock };

@@ -76,21 +76,6 @@ namespace
             slotChanged[(size_t) slot - 1] = true;
         }
 
-        // Opens so far, and handles open now, of both units' link ports.
-        int timesOpened() const { return portsOpened (&VirtualMidiPorts::timesOpened); }
-        int openNow() const     { return portsOpened (&VirtualMidiPorts::openNow); }
-
-        int portsOpened (int (VirtualMidiPorts::*count) (const juce::String&) const) const
-        {
-            int total = 0;
-
-            for (const auto* unit : { &taldoM, &extender })
-                total += (ports.*count) (unit->linkOutput().identifier)
-                       + (ports.*count) (unit->device.inputInfo (PluggedUnit::linkPort).identifier);
-
-            return total;
-        }
-
         std::optional<Host> host;
     };
 }
@@ -510,15 +495,15 @@ TEST_F (LinkTimer, DisabledLinkOpensAndSendsNothing)
     storeRequested = true;
     taldoM.unit.clearReceived();
     extender.unit.clearReceived();
-    const auto opened = timesOpened();
+    const auto opened = linkPortOpens();
 
     disableLink();
     EXPECT_EQ (openPairs(), 0);
     ticks.runTicks (10);
 
     EXPECT_EQ (openPairs(), 0);
-    EXPECT_EQ (timesOpened(), opened);
-    EXPECT_EQ (openNow(), 0);
+    EXPECT_EQ (linkPortOpens(), opened);
+    EXPECT_EQ (linkPortsOpenNow(), 0);
     EXPECT_TRUE (commandsFrom (taldoM).empty());
     EXPECT_TRUE (commandsFrom (extender).empty());
     EXPECT_TRUE (slotChanged[2] || slotPendingSend[2]);

@@ -287,24 +287,7 @@ namespace
 
     void PrintTo (const EditorGoesCase& c, std::ostream* os) { *os << c.name; }
 
-    class LinkWindowEditorGoes : public LinkWindowEndToEnd, public ::testing::WithParamInterface<EditorGoesCase>
-    {
-    protected:
-        // Opens so far of both units' link ports, and handles of them open now.
-        int timesOpened() const { return portCount (&VirtualMidiPorts::timesOpened); }
-        int openNow() const     { return portCount (&VirtualMidiPorts::openNow); }
-
-        int portCount (int (VirtualMidiPorts::*count) (const juce::String&) const) const
-        {
-            int total = 0;
-
-            for (const auto* unit : { &taldoM, &extender })
-                total += (ports.*count) (unit->linkOutput().identifier)
-                       + (ports.*count) (unit->device.inputInfo (PluggedUnit::linkPort).identifier);
-
-            return total;
-        }
-    };
+    class LinkWindowEditorGoes : public LinkWindowEndToEnd, public ::testing::WithParamInterface<EditorGoesCase> {};
 
     bool lastReceivedIs (const PluggedUnit& unit, int command)
     {
@@ -333,7 +316,7 @@ TEST_P (LinkWindowEditorGoes, NothingIsOpenedOrSentAfterwards)
         clicked = true;
         mainReceived = taldoM.unit.received().size();
         extenderReceived = extender.unit.received().size();
-        opened = timesOpened();
+        opened = linkPortOpens();
         header->getHomeButton().triggerClick();
     });
 
@@ -349,8 +332,8 @@ TEST_P (LinkWindowEditorGoes, NothingIsOpenedOrSentAfterwards)
 
     EXPECT_EQ (taldoM.unit.received().size(), mainReceived);
     EXPECT_EQ (extender.unit.received().size(), extenderReceived);
-    EXPECT_EQ (timesOpened(), opened);
-    EXPECT_EQ (openNow(), 0);
+    EXPECT_EQ (linkPortOpens(), opened);
+    EXPECT_EQ (linkPortsOpenNow(), 0);
     EXPECT_EQ (TwoUnitRig::openPairs (host), 0);
     EXPECT_FALSE (sendInProgress);
     EXPECT_EQ (slotPendingSend, pending);
