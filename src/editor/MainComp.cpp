@@ -17,7 +17,7 @@
 #include "unitlink/CpuFamily.h"
 #include "unitlink/Host.h"
 #include "unitlink/LinkState.h"
-#include "unitlink/MidiInputHandler.h"
+#include "unitlink/LinkPorts.h"
 #include "unitlink/SendMapping.h"
 #include "unitlink/SlotEncoder.h"
 #include "unitlink/WindowTitle.h"
@@ -137,10 +137,7 @@ namespace NsTaldo
         theEditor = nullptr;
         selectedButton = nullptr;
         resetDragState();
-        linkEnabled = false;
-
-        if (editorHost != nullptr && editorHost->midiHandler != nullptr)
-            editorHost->midiHandler->closeDevicePorts();
+        disableLink();
 
         // The tab panels only show the pages; they must let go of them before the pages go.
         detailTabs.clearTabs();

@@ -205,7 +205,9 @@ namespace NsTaldo
 
         const auto active = anySet (slotChanged) || anySet (slotPendingSend);
 
-        if (active && syncReady)
+        // With the link off (upgrader running, editor gone) the slots wait, pending, for it to be
+        // enabled again.
+        if (active && syncReady && linkEnabled)
             syncChangedSlots();
 
         storeUserDefault();
@@ -265,7 +267,7 @@ namespace NsTaldo
     {
         using namespace ConnectionTimerParts;
 
-        if (editorHost == nullptr)
+        if (editorHost == nullptr || ! linkEnabled)
             return;
 
         for (int model = 1; model <= modelCount; ++model)
@@ -286,7 +288,8 @@ namespace NsTaldo
         auto count = MidiPorts::outputs().size();
         reopenDevicePorts (false);
 
-        for (int j = 0; j < count; ++j)
+        // Ends early when the link goes off during a send (the editor going).
+        for (int j = 0; j < count && linkEnabled; ++j)
         {
             const auto devices = MidiPorts::outputs();
 
@@ -324,10 +327,7 @@ namespace NsTaldo
         const juce::ScopedValueSetter<bool> handling (handlingClick, true);
         const juce::Component::SafePointer<juce::Component> editorAlive (editor);
 
-        linkEnabled = false;
-
-        if (editorHost != nullptr && editorHost->midiHandler != nullptr)
-            editorHost->midiHandler->closeDevicePorts();
+        disableLink();
 
         if (auto* timerClient = ConnectionTimerParts::client)
             timerClient->runFirmwareUpgrade (currentProductId, editor);

@@ -88,6 +88,10 @@ namespace NsTaldo
             {
                 output->sendMessageNow (wake);
                 waitMs (1);
+
+                // The link went off during the wait (the editor going): nothing more goes out.
+                if (! linkEnabled)
+                    break;
             }
 
             output->sendMessageNow (message);

@@ -1,6 +1,7 @@
 #include "unitlink/LinkPorts.h"
 
 #include "unitlink/Host.h"
+#include "unitlink/LinkState.h"
 #include "unitlink/MidiInputHandler.h"
 
 namespace NsTaldo
@@ -28,6 +29,12 @@ namespace NsTaldo
     void reopenDevicePorts (bool force)
     {
         reconnectDevicePorts (force, true);
+    }
+
+    void disableLink()
+    {
+        linkEnabled = false;
+        reconnectDevicePorts (false, false);
     }
 
     int findOpenOutputIndex (const juce::String& identifier)

@@ -11,6 +11,10 @@ namespace NsTaldo
 
     void reopenDevicePorts (bool force);
 
+    // Turns the link off (the editor going, the firmware upgrader starting): the Host's handler
+    // closes every pair, and until the link is enabled again nothing is opened or sent on it.
+    void disableLink();
+
     // The position of the first pair whose output has this identifier; -1 when none or no handler.
     int findOpenOutputIndex (const juce::String& identifier);
 }

@@ -15,7 +15,7 @@ namespace NsTaldo
     extern std::array<bool, 3> slotPendingSend;
 
     // False while the firmware upgrader runs and once the editor is gone: the connection timer
-    // then closes the port pairs instead of opening them.
+    // then closes the port pairs instead of opening them, and nothing is opened or sent on the link.
     extern bool linkEnabled;
 
     // The MIDI output names seen at the last change of the list.

@@ -1,5 +1,7 @@
 #include "unitlink/LostSends.h"
 
+#include "unitlink/LinkState.h"
+#include "unitlink/MidiInputHandler.h"
 #include "unitlink/SendMapping.h"
 #include "unitlink/UnitSendSequence.h"
 
@@ -20,8 +22,13 @@ namespace NsTaldo::LostSends
         }
     }
 
-    void noteSendResult (const juce::String& outputIdentifier, const juce::Result& result)
+    void noteSendResult (const juce::MidiDeviceInfo& output, const juce::Result& result)
     {
+        if (! linkEnabled || ! Host::MidiInputHandler::isOpenedByTheLink (output.name))
+            return;
+
+        const auto& outputIdentifier = output.identifier;
+
         if (! isLost (result))
         {
             toOfferAgain.removeString (outputIdentifier);

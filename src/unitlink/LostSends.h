@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_devices/juce_audio_devices.h>
 
 // Sends that ended with "Time out!" or "Cannot open ". Their unit may have been unplugged and
 // plugged back in between two looks at the port list: it is listed under the same name again, but
@@ -10,8 +10,11 @@
 // the slots over and over, until a send to it gets through again. Message thread only.
 namespace NsTaldo::LostSends
 {
-    // Called at the end of every send with the identifier of the unit's output.
-    void noteSendResult (const juce::String& outputIdentifier, const juce::Result& result);
+    // Called at the end of every send with the name and identifier of the unit's output. Only the
+    // units whose pairs the link opens can be lost: a send to another target (the maker's MIDI
+    // class device) always ends "Cannot open ". Nor is a send lost that ended with the link off
+    // (the editor gone): nothing is noted then.
+    void noteSendResult (const juce::MidiDeviceInfo& output, const juce::Result& result);
 
     // Taken by the tick: a send was lost since the last tick, so the pairs are to be opened afresh.
     bool takeFreshPortsNeeded();

@@ -1,5 +1,6 @@
 #include "unitlink/MidiInputHandler.h"
 
+#include "unitlink/LinkState.h"
 #include "unitlink/PortNames.h"
 #include "unitlink/ProductRegistry.h"
 #include "unitlink/UnitReplies.h"
@@ -21,10 +22,33 @@ namespace NsTaldo
         releasePorts();
     }
 
+    bool Host::MidiInputHandler::acceptsInput (const juce::String& inputName, const PortFilter& productFilter,
+                                               const PortFilter& portFilter)
+    {
+        return inputName.matchesWildcard ("*QUORLAX*", true)
+            && productFilter (productIdFromPortName (inputName).get())
+            && portFilter (portNumberFromName (inputName));
+    }
+
+    bool Host::MidiInputHandler::isOpenedByTheLink (const juce::String& outputName)
+    {
+        const auto inputName = pairedPortName (outputName, true);
+        return pairedPortName (inputName, false) == outputName
+            && acceptsInput (inputName, supportedUnitFilter, linkPortFilter);
+    }
+
     void Host::MidiInputHandler::openDevicePorts (const PortFilter& productFilter, const PortFilter& portFilter)
     {
         waitMs (3);
         closeDevicePorts();
+
+        // Nothing opens while the link is off, also when it went off during the wait above (the
+        // editor closing the pairs it found, not these).
+        if (! linkEnabled)
+        {
+            suspended.store (0, std::memory_order_release);
+            return;
+        }
 
         // One listing for both directions: each pair is taken from it and opened by identifier, so a
         // change of the lists meanwhile cannot pair an input with another unit's output.
@@ -36,9 +60,7 @@ namespace NsTaldo
             const auto& inputName = inputInfo.name;
             const auto outputName = pairedPortName (inputName, false);
 
-            if (! inputName.matchesWildcard ("*QUORLAX*", true)
-                || ! productFilter (productIdFromPortName (inputName).get())
-                || ! portFilter (portNumberFromName (inputName)))
+            if (! acceptsInput (inputName, productFilter, portFilter))
                 continue;
 
             const auto* outputInfo = std::find_if (outputList.begin(), outputList.end(),

@@ -25,11 +25,20 @@ namespace NsTaldo
 
         // Closes the pairs, then opens the pair of every "QUORLAX" input whose product the product
         // filter and whose port number the port filter accept, with the output of the paired name.
-        // A port whose input or output does not open is left out.
+        // A port whose input or output does not open is left out. While the link is disabled
+        // nothing is opened.
         void openDevicePorts (const PortFilter& productFilter, const PortFilter& portFilter);
 
         // Closes every pair; input is ignored until the next openDevicePorts has ended.
         void closeDevicePorts();
+
+        // The input is a "QUORLAX" port whose product and port number the filters accept.
+        static bool acceptsInput (const juce::String& inputName, const PortFilter& productFilter,
+                                  const PortFilter& portFilter);
+
+        // The output is one a handler opens: the pair of a unit's link port. Other outputs (a unit's
+        // other ports, the maker's MIDI class device) are never opened.
+        static bool isOpenedByTheLink (const juce::String& outputName);
 
         // Hands each unit message to the link's reply decoder, unless suspended.
         void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;

@@ -21,6 +21,17 @@ namespace NsTaldo
             ~SendInProgressScope() { sendInProgress = false; }
         };
 
+        // The output with this identifier, under the name the system lists it with now; under the
+        // recorded name when it is not listed any more.
+        juce::MidiDeviceInfo outputNamed (const juce::String& identifier, const juce::String& recordedName)
+        {
+            for (const auto& output : MidiPorts::outputs())
+                if (output.identifier == identifier)
+                    return output;
+
+            return { recordedName, identifier };
+        }
+
         // Reopens the pairs and runs the send sequence on the recorded unit's output.
         juce::Result sendToRecordedUnit (Host& host, int productId, const juce::String& deviceName,
                                          const juce::String& deviceIdentifier, std::array<bool, 3>* delivered)
@@ -45,9 +56,12 @@ namespace NsTaldo
             if (! MidiPorts::outputNames().contains (output->getName()))
                 return juce::Result::fail (output->getName() + ": device does not exist");
 
+            // Once the link is off (the editor gone during a wait) nothing more goes out; the send
+            // then ends for want of answers.
             UnitSendSequence sequence (productId, [output] (const juce::MidiMessage& message)
             {
-                output->sendMessageNow (message);
+                if (linkEnabled)
+                    output->sendMessageNow (message);
             });
 
             auto result = sequence.run();
@@ -79,7 +93,7 @@ namespace NsTaldo
             return sendToRecordedUnit (*editorHost, productId, deviceName, deviceIdentifier, delivered);
         }();
 
-        LostSends::noteSendResult (deviceIdentifier, result);
+        LostSends::noteSendResult (outputNamed (deviceIdentifier, deviceName), result);
         return result;
     }
 }

@@ -6,6 +6,7 @@
 #include "document/HostState.h"
 #include "unitlink/Host.h"
 #include "unitlink/LinkState.h"
+#include "unitlink/MidiInputHandler.h"
 #include "unitlink/SlotEncoder.h"
 #include "unitlink/UnitReplies.h"
 
@@ -135,4 +136,52 @@ std::vector<int> TwoUnitRig::commandsFrom (const PluggedUnit& unit, size_t first
 {
     const auto all = unit.unit.receivedCommands();
     return { all.begin() + (std::ptrdiff_t) std::min (first, all.size()), all.end() };
+}
+
+SimulatedUnit::Bytes TwoUnitRig::sentAt (const PluggedUnit& unit, size_t i)
+{
+    const auto sent = unit.sentBytes();
+    return i < sent.size() ? sent[i] : SimulatedUnit::Bytes {};
+}
+
+SimulatedUnit::Bytes TwoUnitRig::lastSent (const PluggedUnit& unit)
+{
+    const auto sent = unit.sentBytes();
+    return sent.empty() ? SimulatedUnit::Bytes {} : sent.back();
+}
+
+SimulatedUnit::Bytes TwoUnitRig::headOf (const SimulatedUnit::Bytes& message, size_t count)
+{
+    return message.size() < count ? SimulatedUnit::Bytes {}
+                                  : SimulatedUnit::Bytes (message.begin(), message.begin() + (std::ptrdiff_t) count);
+}
+
+int TwoUnitRig::openPairs (const Host& host)
+{
+    return host.midiHandler != nullptr ? host.midiHandler->openCount : 0;
+}
+
+namespace
+{
+    int countLinkPorts (const VirtualMidiPorts& ports, std::initializer_list<const PluggedUnit*> units,
+                        int (VirtualMidiPorts::*count) (const juce::String&) const)
+    {
+        int total = 0;
+
+        for (const auto* unit : units)
+            total += (ports.*count) (unit->linkOutput().identifier)
+                   + (ports.*count) (unit->device.inputInfo (PluggedUnit::linkPort).identifier);
+
+        return total;
+    }
+}
+
+int TwoUnitRig::linkPortOpens() const
+{
+    return countLinkPorts (ports, { &taldoM, &extender }, &VirtualMidiPorts::timesOpened);
+}
+
+int TwoUnitRig::linkPortsOpenNow() const
+{
+    return countLinkPorts (ports, { &taldoM, &extender }, &VirtualMidiPorts::openNow);
 }

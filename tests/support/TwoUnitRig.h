@@ -18,6 +18,8 @@ namespace PlexaTest
     constexpr int idleMs = 500;
 }
 
+namespace NsTaldo { class Host; }
+
 // A Taldo-M and a Taldo-X1, each a simulated unit on its own virtual ports, a virtual clock with
 // the connection timer ticking on it, and a settings folder of the test's own. The editor-wide
 // values, the link state, the unit notifications and the encoder's tables start as at a fresh
@@ -51,6 +53,21 @@ public:
 
     // The command of each message a unit received (0xEF for the wake marker), from the n-th on.
     static std::vector<int> commandsFrom (const PluggedUnit& unit, size_t first = 0);
+
+    // The i-th message sent to a unit's link port, and the last one; empty when there is no such
+    // message, so that a wrong count fails the comparison instead of ending the run.
+    static SimulatedUnit::Bytes sentAt (const PluggedUnit& unit, size_t i);
+    static SimulatedUnit::Bytes lastSent (const PluggedUnit& unit);
+
+    // The first `count` bytes of a message, empty when it is shorter.
+    static SimulatedUnit::Bytes headOf (const SimulatedUnit::Bytes& message, size_t count);
+
+    // The pairs the Host's handler holds open; 0 while it has no handler.
+    static int openPairs (const NsTaldo::Host& host);
+
+    // Opens so far of both units' link ports (input and output), and handles of them open now.
+    int linkPortOpens() const;
+    int linkPortsOpenNow() const;
 
     PlexaTest::TempFolder folder;
     VirtualClock clock;

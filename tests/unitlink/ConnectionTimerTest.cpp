@@ -6,6 +6,7 @@
 #include "support/UnitCommandLists.h"
 #include "unitlink/ConnectionTimer.h"
 #include "unitlink/Host.h"
+#include "unitlink/LinkPorts.h"
 #include "unitlink/LinkState.h"
 #include "unitlink/MidiInputHandler.h"
 #include "unitlink/UnitReplies.h"
@@ -54,6 +55,7 @@ namespace
         }
 
         // Runs the start-up to the end of the fifth tick, when both units hold the document's slots.
+        // Its checks stop only this helper: call it through ASSERT_NO_FATAL_FAILURE.
         void runStartUp()
         {
             ticks.runTicks (5);
@@ -62,6 +64,17 @@ namespace
         }
 
         MappingDocument document() const { return host->getDocument(); }
+        int openPairs() const { return TwoUnitRig::openPairs (*host); }
+
+        // Control 1 of the slot becomes DAW function `function` in every unit model, as an edit
+        // in the editor leaves it.
+        void editControl (int slot, int function)
+        {
+            for (int model = 1; model <= 8; ++model)
+                document().getControlTree (1, slot, model).setProperty (DocIds::valueType, "func", nullptr)
+                                                          .setProperty (DocIds::value, function, nullptr);
+            slotChanged[(size_t) slot - 1] = true;
+        }
 
         std::optional<Host> host;
     };
@@ -73,8 +86,7 @@ TEST_F (LinkTimer, StartUpGoesTickByTick)
     EXPECT_EQ (ticks.runNextTick(), activeMs);
     EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { true, true, true }));
     EXPECT_EQ (slotChanged, (SlotBools { true, true, true }));
-    ASSERT_NE (host->midiHandler, nullptr);
-    EXPECT_EQ (host->midiHandler->openCount, 2);
+    EXPECT_EQ (openPairs(), 2);
     EXPECT_EQ (handshakeTickCounter, 2);
 
     // Ticks 2 and 3 only count towards the handshake.
@@ -89,8 +101,8 @@ TEST_F (LinkTimer, StartUpGoesTickByTick)
     EXPECT_EQ (ticks.runNextTick(), activeMs);
     EXPECT_TRUE (handshakeDone);
     EXPECT_TRUE (syncReady);
-    EXPECT_EQ (taldoM.sentBytes().front(), (Bytes { 0xEF, 0x7F, 0x7F }));
-    EXPECT_EQ (taldoM.sentBytes()[2], (Bytes { 0xEC, 0x2A, 0x00 }));
+    EXPECT_EQ (sentAt (taldoM, 0), (Bytes { 0xEF, 0x7F, 0x7F }));
+    EXPECT_EQ (sentAt (taldoM, 2), (Bytes { 0xEC, 0x2A, 0x00 }));
     EXPECT_EQ (commandsFrom (taldoM), concat ({ handshakeCommands, upToDateCommands }));
     EXPECT_EQ (commandsFrom (extender), concat ({ handshakeCommands, upToDateCommands }));
     EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { false, false, false }));
@@ -112,7 +124,7 @@ TEST_F (LinkTimer, StartUpGoesTickByTick)
 
 TEST_F (LinkTimer, AnEditReachesBothUnitsAtTheNextTick)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     ticks.runTicks (1);
     const auto mainBefore = taldoM.sentBytes().size();
     const auto extenderBefore = extender.sentBytes().size();
@@ -137,11 +149,13 @@ TEST_F (LinkTimer, AnEditReachesBothUnitsAtTheNextTick)
     EXPECT_EQ (commandsFrom (extender, extenderBefore), concat ({ { 0x24 }, slotCommands (false), { wake, 0x22, 0x27 } }));
 
     // The first data chunk carries slot 2 (DAW 5) and the first 224 bytes of the new image.
+    ASSERT_GT (mainSent.size(), 3u);
     const auto& chunk = mainSent[3];
     const auto& image = encoding.images[(size_t) slotTableIndex (1, 2)];
-    EXPECT_EQ (Bytes (chunk.begin(), chunk.begin() + 9), (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x25, 0x45, 0x00, 0x08 }));
+    ASSERT_EQ (chunk.size(), 9u + 224u + 1u);
+    EXPECT_EQ (headOf (chunk, 9), (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x25, 0x45, 0x00, 0x08 }));
     EXPECT_EQ (Bytes (chunk.begin() + 9, chunk.end() - 1), Bytes (image.begin(), image.begin() + 224));
-    EXPECT_EQ (Bytes (mainSent.back().begin(), mainSent.back().begin() + 6), (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x27 }));
+    EXPECT_EQ (headOf (mainSent.back(), 6), (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x27 }));
 
     EXPECT_EQ (ticks.runNextTick(), idleMs);
 }
@@ -165,7 +179,7 @@ TEST_F (LinkTimer, UnpluggedExtenderMidSyncGetsAllSlotsWhenBack)
     ticks.runTicks (2);
     EXPECT_FALSE (handshakeDone);
     ticks.runTicks (2);
-    EXPECT_EQ (host->midiHandler->openCount, 1);
+    EXPECT_EQ (openPairs(), 1);
     EXPECT_TRUE (handshakeDone);
     EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (document())));
 
@@ -173,7 +187,7 @@ TEST_F (LinkTimer, UnpluggedExtenderMidSyncGetsAllSlotsWhenBack)
     extender.unit.clearReceived();
     extender.plugBackIn();
     ticks.runTicks (3);
-    EXPECT_EQ (host->midiHandler->openCount, 2);
+    EXPECT_EQ (openPairs(), 2);
     EXPECT_EQ (commandsFrom (extender), concat ({ handshakeCommands, fullSyncCommands (false) }));
     EXPECT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (document())));
     EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (document())));
@@ -241,7 +255,7 @@ TEST_P (LinkTimerReplug, UnitGetsFreshPortsAndAllSlotsWithoutAnEdit)
     EXPECT_EQ (std::vector<int> (received.begin(), received.begin() + 3), handshakeCommands);
     EXPECT_TRUE (holdsSlots (plugged.unit, c.mainUnit ? 1 : 2, encodeAfresh (document())));
     EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (document())));
-    EXPECT_EQ (host->midiHandler->openCount, 2);
+    EXPECT_EQ (openPairs(), 2);
     EXPECT_EQ (ticks.runNextTick(), idleMs);
 }
 
@@ -274,7 +288,7 @@ TEST_F (LinkTimer, SilentUnitIsOfferedTheSlotsAgainOnlyOnce)
 // the switch is being passed on; that one follows at the next tick.
 TEST_F (LinkTimer, SlotReportDuringThePassOnWaitsForTheNextTick)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     taldoM.unit.clearReceived();
     extender.unit.clearReceived();
 
@@ -295,17 +309,17 @@ TEST_F (LinkTimer, SlotReportDuringThePassOnWaitsForTheNextTick)
     ASSERT_TRUE (pressed);
 
     const Bytes switchToTwo { 0xEC, 0x22, 0x45 }, switchToThree { 0xEC, 0x22, 0x72 };
-    EXPECT_EQ (extender.sentBytes().back(), switchToTwo);
-    EXPECT_EQ (taldoM.sentBytes().back(), switchToTwo);
+    EXPECT_EQ (lastSent (extender), switchToTwo);
+    EXPECT_EQ (lastSent (taldoM), switchToTwo);
 
     ticks.runNextTick();
-    EXPECT_EQ (extender.sentBytes().back(), switchToThree);
-    EXPECT_EQ (taldoM.sentBytes().back(), switchToThree);
+    EXPECT_EQ (lastSent (extender), switchToThree);
+    EXPECT_EQ (lastSent (taldoM), switchToThree);
 }
 
 TEST_F (LinkTimer, SlotSwitchOnTheMainUnitGoesToEveryUnit)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     taldoM.unit.clearReceived();
     extender.unit.clearReceived();
 
@@ -314,8 +328,8 @@ TEST_F (LinkTimer, SlotSwitchOnTheMainUnitGoesToEveryUnit)
 
     // Slot 2 with its DAW 5, to the extender first, then back to the main unit.
     const Bytes switchToTwo { 0xEC, 0x22, 0x45 };
-    EXPECT_EQ (taldoM.sentBytes().back(), switchToTwo);
-    EXPECT_EQ (extender.sentBytes().back(), switchToTwo);
+    EXPECT_EQ (lastSent (taldoM), switchToTwo);
+    EXPECT_EQ (lastSent (extender), switchToTwo);
     EXPECT_EQ (commandsFrom (taldoM), (std::vector<int> { wake, 0x22 }));
     EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x22 }));
     EXPECT_FALSE (unitSlotChanged);
@@ -323,7 +337,7 @@ TEST_F (LinkTimer, SlotSwitchOnTheMainUnitGoesToEveryUnit)
 
 TEST_F (LinkTimer, SlotReportOutsideOneToThreeIsPassedOnButNotShown)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     taldoM.unit.clearReceived();
     extender.unit.clearReceived();
     const auto shownSlot = currentSlotNumber;
@@ -335,22 +349,22 @@ TEST_F (LinkTimer, SlotReportOutsideOneToThreeIsPassedOnButNotShown)
     const Bytes slotZero { 0xEC, 0x22, 0x00 };
     EXPECT_EQ (commandsFrom (taldoM), (std::vector<int> { wake, 0x22 }));
     EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x22 }));
-    EXPECT_EQ (taldoM.sentBytes().back(), slotZero);
-    EXPECT_EQ (extender.sentBytes().back(), slotZero);
+    EXPECT_EQ (lastSent (taldoM), slotZero);
+    EXPECT_EQ (lastSent (extender), slotZero);
     EXPECT_FALSE (unitSlotChanged);
     EXPECT_EQ (currentSlotNumber, shownSlot);
 }
 
 TEST_F (LinkTimer, FaderLockGoesToTheExtendersOnly)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     taldoM.unit.clearReceived();
     extender.unit.clearReceived();
 
     taldoM.unit.pressFaderLockButton (3, false);
     ticks.runNextTick();
 
-    EXPECT_EQ (extender.sentBytes().back(), (Bytes { 0xEC, 0x23, 0x60 }));
+    EXPECT_EQ (lastSent (extender), (Bytes { 0xEC, 0x23, 0x60 }));
     EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x23 }));
     EXPECT_TRUE (commandsFrom (taldoM).empty());
     EXPECT_FALSE (faderUnlocked[2].load());
@@ -360,7 +374,7 @@ TEST_F (LinkTimer, FaderLockGoesToTheExtendersOnly)
 // Lock reports of two slots before one tick: the extenders are told both.
 TEST_F (LinkTimer, FaderLockReportsOfTwoSlotsAreEachPassedOn)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     extender.unit.clearReceived();
 
     taldoM.unit.pressFaderLockButton (1, false);
@@ -369,6 +383,7 @@ TEST_F (LinkTimer, FaderLockReportsOfTwoSlotsAreEachPassedOn)
 
     const auto sent = extender.sentBytes();
     ASSERT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x23, wake, 0x23 }));
+    ASSERT_GE (sent.size(), 4u);
     EXPECT_EQ (sent[sent.size() - 3], (Bytes { 0xEC, 0x23, 0x20 }));
     EXPECT_EQ (sent.back(), (Bytes { 0xEC, 0x23, 0x61 }));
 
@@ -378,7 +393,7 @@ TEST_F (LinkTimer, FaderLockReportsOfTwoSlotsAreEachPassedOn)
 
 TEST_F (LinkTimer, StoreRequestGoesToBothUnitsAndTheSettingsFile)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     taldoM.unit.clearReceived();
     extender.unit.clearReceived();
     const auto settings = folder.file ("Quorlax/TaldoM/TaldoM.conf");
@@ -388,8 +403,8 @@ TEST_F (LinkTimer, StoreRequestGoesToBothUnitsAndTheSettingsFile)
     ticks.runNextTick();
 
     EXPECT_FALSE (storeRequested);
-    EXPECT_EQ (taldoM.sentBytes().back(), (Bytes { 0xEC, 0x2D, 0x01 }));
-    EXPECT_EQ (extender.sentBytes().back(), (Bytes { 0xEC, 0x2D, 0x01 }));
+    EXPECT_EQ (lastSent (taldoM), (Bytes { 0xEC, 0x2D, 0x01 }));
+    EXPECT_EQ (lastSent (extender), (Bytes { 0xEC, 0x2D, 0x01 }));
     EXPECT_EQ (commandsFrom (taldoM), (std::vector<int> { wake, 0x2D }));
     EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x2D }));
     EXPECT_TRUE (settings.existsAsFile());
@@ -397,7 +412,7 @@ TEST_F (LinkTimer, StoreRequestGoesToBothUnitsAndTheSettingsFile)
 
 TEST_F (LinkTimer, TheIdleTickRunsOnlyWhenNothingIsChangedOrPending)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     ticks.runTicks (1);
 
     const auto before = taldoM.sentBytes().size() + extender.sentBytes().size();
@@ -435,7 +450,7 @@ TEST_F (LinkTimer, FirmwareClickDuringASyncDoesNothing)
     EXPECT_GT (clicksBetweenSends, 0);
     EXPECT_TRUE (linkEnabled);
     EXPECT_TRUE (handshakeDone);
-    EXPECT_EQ (host->midiHandler->openCount, 2);
+    EXPECT_EQ (openPairs(), 2);
     EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { false, false, false }));
     EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (document())));
     EXPECT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (document())));
@@ -443,7 +458,7 @@ TEST_F (LinkTimer, FirmwareClickDuringASyncDoesNothing)
 
 TEST_F (LinkTimer, FirmwareClickPausesTheLinkAndOffersAllSlotsAfterwards)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     ticks.runTicks (1);
     taldoM.unit.clearReceived();
 
@@ -454,34 +469,121 @@ TEST_F (LinkTimer, FirmwareClickPausesTheLinkAndOffersAllSlotsAfterwards)
 
     EXPECT_TRUE (linkEnabled);
     EXPECT_FALSE (handshakeDone);
-    EXPECT_EQ (host->midiHandler->openCount, 0);
+    EXPECT_EQ (openPairs(), 0);
     EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { true, true, true }));
 
     // The first tick reconnects and offers all slots at once (up to date, so the switch only); the
     // handshake follows at the third.
     EXPECT_EQ (ticks.runNextTick(), activeMs);
-    EXPECT_EQ (host->midiHandler->openCount, 2);
+    EXPECT_EQ (openPairs(), 2);
     EXPECT_EQ (commandsFrom (taldoM), upToDateCommands);
     ticks.runTicks (2);
     EXPECT_EQ (commandsFrom (taldoM), concat ({ upToDateCommands, handshakeCommands }));
 }
 
-TEST_F (LinkTimer, DisabledLinkKeepsThePairsClosed)
+// As the editor leaves the link when it goes, or the firmware button while the upgrader runs: with a
+// slot edited, a store requested and the last send lost, no tick opens a port or sends anything;
+// the edit waits, pending, for the link to come back.
+TEST_F (LinkTimer, DisabledLinkOpensAndSendsNothing)
 {
-    // As the editor leaves the link when it is destroyed.
-    runStartUp();
-    linkEnabled = false;
-    host->midiHandler->closeDevicePorts();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
+    extender.unit.script (0x24, Behaviour::silent());
+    editControl (2, 11);
+    ticks.runNextTick();
+    ASSERT_FALSE (holdsSlots (extender.unit, 2, encodeAfresh (document())));
+    editControl (3, 12);
+    storeRequested = true;
+    taldoM.unit.clearReceived();
+    extender.unit.clearReceived();
+    const auto opened = linkPortOpens();
 
+    disableLink();
+    EXPECT_EQ (openPairs(), 0);
+    ticks.runTicks (10);
+
+    EXPECT_EQ (openPairs(), 0);
+    EXPECT_EQ (linkPortOpens(), opened);
+    EXPECT_EQ (linkPortsOpenNow(), 0);
+    EXPECT_TRUE (commandsFrom (taldoM).empty());
+    EXPECT_TRUE (commandsFrom (extender).empty());
+    EXPECT_TRUE (slotChanged[2] || slotPendingSend[2]);
+}
+
+// The maker's MIDI class device is offered the slots like a unit but its pair is never opened, so
+// every send to it ends "Cannot open ". That is no lost unit: the pairs are not opened afresh after
+// each sync, nor is the handshake repeated.
+TEST_F (LinkTimer, MakersMidiClassDeviceIsNoLostUnit)
+{
+    auto& classDevice = ports.plug ("QUORLAX USB Midi", 1);
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
+
+    editControl (2, 11);
     ticks.runNextTick();
-    EXPECT_EQ (host->midiHandler->openCount, 0);
-    ticks.runNextTick();
-    EXPECT_EQ (host->midiHandler->openCount, 0);
+    const auto* handler = host->midiHandler.get();
+    ticks.runTicks (6);
+
+    EXPECT_EQ (host->midiHandler.get(), handler);
+    EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (document())));
+    EXPECT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (document())));
+    const auto received = commandsFrom (taldoM);
+    EXPECT_EQ (std::count (received.begin(), received.end(), 0x2A), 1);
+    EXPECT_EQ (std::count (received.begin(), received.end(), 0x24), 3);
+    EXPECT_TRUE (classDevice.sentTo (1).empty());
+    EXPECT_EQ (ticks.runNextTick(), idleMs);
+}
+
+// A unit whose link output does not open for a sync (held elsewhere for a moment) has lost that
+// send. Once it opens again the unit gets fresh ports and every slot, without another edit; and
+// again the next time, since the send in between got through.
+TEST_F (LinkTimer, UnitWhoseOutputDidNotOpenGetsTheSlotsOnceItOpens)
+{
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        extender.device.failOutputOpen (PluggedUnit::linkPort);
+        editControl (2, 10 + round);
+        ticks.runNextTick();
+        EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (document())));
+        EXPECT_FALSE (holdsSlots (extender.unit, 2, encodeAfresh (document())));
+        EXPECT_EQ (openPairs(), 1);
+
+        extender.device.failOutputOpen (PluggedUnit::linkPort, false);
+        ticks.runTicks (3);
+        EXPECT_EQ (openPairs(), 2);
+        EXPECT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (document())));
+        EXPECT_EQ (ticks.runNextTick(), idleMs);
+    }
+}
+
+// Lost again when offered the slots again, the unit is not offered them a third time, but its
+// pairs are still opened afresh at the next tick: a slot switch reaches it again.
+TEST_F (LinkTimer, UnitLostAgainGetsFreshPortsWithoutAnotherOffer)
+{
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
+    extender.device.failOutputOpen (PluggedUnit::linkPort);
+    editControl (2, 11);
+
+    // The edit's send is lost; three ticks later the handshake and the offer of every slot, lost too.
+    ticks.runTicks (4);
+    EXPECT_TRUE (handshakeDone);
+    EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { false, false, false }));
+    EXPECT_EQ (openPairs(), 1);
+
+    extender.device.failOutputOpen (PluggedUnit::linkPort, false);
+    extender.unit.clearReceived();
+    taldoM.unit.pressSlotButton (2);
+    EXPECT_EQ (ticks.runNextTick(), idleMs);
+
+    EXPECT_EQ (openPairs(), 2);
+    EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x22 }));
+    EXPECT_EQ (lastSent (extender), (Bytes { 0xEC, 0x22, 0x45 }));
 }
 
 TEST_F (LinkTimer, ATickDuringASendOnlyRestarts)
 {
-    runStartUp();
+    ASSERT_NO_FATAL_FAILURE (runStartUp());
     taldoM.unit.clearReceived();
     storeRequested = true;
     sendInProgress = true;
@@ -533,7 +635,8 @@ TEST (LinkTimerNoPorts, EveryTickReconnectsAndNothingPends)
         {
             EXPECT_EQ (ticks.runNextTick(), idleMs);
             handlers.push_back (host->midiHandler.get());
-            EXPECT_EQ (host->midiHandler->openCount, 0);
+            EXPECT_NE (handlers.back(), nullptr);
+            EXPECT_EQ (TwoUnitRig::openPairs (*host), 0);
             EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { false, false, false }));
         }
 

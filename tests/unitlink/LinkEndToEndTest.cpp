@@ -1,4 +1,7 @@
 #include "document/EditorValues.h"
+#include "editor/EditorState.h"
+#include "shell/MainComponent.h"
+#include "shell/SidePanelHeader.h"
 #include "support/EditorOnTwoUnits.h"
 #include "support/UnitCommandLists.h"
 #include "unitlink/ConnectionTimer.h"
@@ -95,7 +98,7 @@ TEST_F (LinkWindowEndToEnd, AnEditReachesBothUnitsWithItsBytes)
     // signatures of the unit's model.
     const auto sent = taldoM.sentBytes();
     const auto firstSent = sent.size() - commandsFrom (taldoM).size();
-    EXPECT_EQ (sent[firstSent + 2], (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x2C, 0x22, 0x06, 0xF7 }));
+    EXPECT_EQ (sentAt (taldoM, firstSent + 2), (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x2C, 0x22, 0x06, 0xF7 }));
 
     const auto commitOf = [&encoding] (int model, juce::uint8 device)
     {
@@ -111,8 +114,8 @@ TEST_F (LinkWindowEndToEnd, AnEditReachesBothUnitsWithItsBytes)
         return commit;
     };
 
-    EXPECT_EQ (sent.back(), commitOf (1, 0x09));
-    EXPECT_EQ (extender.sentBytes().back(), commitOf (2, 0x0A));
+    EXPECT_EQ (lastSent (taldoM), commitOf (1, 0x09));
+    EXPECT_EQ (lastSent (extender), commitOf (2, 0x0A));
 
     EXPECT_EQ (ticks.runNextTick(), idleMs);
 }
@@ -133,13 +136,13 @@ TEST_F (LinkWindowEndToEnd, ExtenderUnpluggedMidSyncGetsAllSlotsWhenBack)
     click (editor->mixerSection.layerToggles[2]);
     ticks.runTicks (4);
     EXPECT_EQ (title(), linkTitle);
-    EXPECT_EQ (host.midiHandler->openCount, 1);
+    EXPECT_EQ (openPairs (host), 1);
     EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (host.getDocument())));
 
     extender.unit.clearReceived();
     extender.plugBackIn();
     ticks.runTicks (3);
-    EXPECT_EQ (host.midiHandler->openCount, 2);
+    EXPECT_EQ (openPairs (host), 2);
     EXPECT_EQ (commandsFrom (extender), concat ({ { wake, wake, 0x2A }, slotSync (false, 3) }));
     EXPECT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (host.getDocument())));
     EXPECT_EQ (ticks.runNextTick(), idleMs);
@@ -160,16 +163,16 @@ TEST_F (LinkWindowEndToEnd, SlotSwitchOnTheMainUnitShowsTheSlotAndReachesEveryUn
     const Bytes slotTwoWithDawFive { 0xEC, 0x22, 0x45 };
     EXPECT_EQ (commandsFrom (taldoM), (std::vector<int> { wake, 0x22 }));
     EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x22 }));
-    EXPECT_EQ (taldoM.sentBytes().back(), slotTwoWithDawFive);
-    EXPECT_EQ (extender.sentBytes().back(), slotTwoWithDawFive);
+    EXPECT_EQ (lastSent (taldoM), slotTwoWithDawFive);
+    EXPECT_EQ (lastSent (extender), slotTwoWithDawFive);
 
     // A report of slot 0 is not shown, but every unit is told it as it came.
     taldoM.unit.pressSlotButton (0);
     ticks.runNextTick();
     EXPECT_EQ (currentSlotNumber, 2);
     EXPECT_TRUE (editor->mixerSection.slotButtons[1].getToggleState());
-    EXPECT_EQ (taldoM.sentBytes().back(), (Bytes { 0xEC, 0x22, 0x00 }));
-    EXPECT_EQ (extender.sentBytes().back(), (Bytes { 0xEC, 0x22, 0x00 }));
+    EXPECT_EQ (lastSent (taldoM), (Bytes { 0xEC, 0x22, 0x00 }));
+    EXPECT_EQ (lastSent (extender), (Bytes { 0xEC, 0x22, 0x00 }));
 }
 
 TEST_F (LinkWindowEndToEnd, FaderLockIsShownAndPassedToTheExtender)
@@ -181,7 +184,7 @@ TEST_F (LinkWindowEndToEnd, FaderLockIsShownAndPassedToTheExtender)
 
     EXPECT_EQ (editor->faderButton->getButtonText(), "FADER LOCKED");
     EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x23 }));
-    EXPECT_EQ (extender.sentBytes().back(), (Bytes { 0xEC, 0x23, 0x20 }));
+    EXPECT_EQ (lastSent (extender), (Bytes { 0xEC, 0x23, 0x20 }));
     EXPECT_TRUE (commandsFrom (taldoM).empty());
 }
 
@@ -198,8 +201,8 @@ TEST_F (LinkWindowEndToEnd, SaveAsUserDefaultStoresOnBothUnitsAndInTheSettingsFi
     EXPECT_FALSE (storeRequested);
     EXPECT_EQ (commandsFrom (taldoM), (std::vector<int> { wake, 0x2D }));
     EXPECT_EQ (commandsFrom (extender), (std::vector<int> { wake, 0x2D }));
-    EXPECT_EQ (taldoM.sentBytes().back(), (Bytes { 0xEC, 0x2D, 0x01 }));
-    EXPECT_EQ (extender.sentBytes().back(), (Bytes { 0xEC, 0x2D, 0x01 }));
+    EXPECT_EQ (lastSent (taldoM), (Bytes { 0xEC, 0x2D, 0x01 }));
+    EXPECT_EQ (lastSent (extender), (Bytes { 0xEC, 0x2D, 0x01 }));
     EXPECT_TRUE (settings.existsAsFile());
 }
 
@@ -234,7 +237,7 @@ TEST_F (LinkWindowEndToEnd, NoMidiPortAtAll)
         EXPECT_EQ (title(), noLinkTitle);
         ASSERT_NE (host.midiHandler, nullptr);
         EXPECT_NE (host.midiHandler.get(), previous);
-        EXPECT_EQ (host.midiHandler->openCount, 0);
+        EXPECT_EQ (openPairs (host), 0);
         EXPECT_EQ (slotPendingSend, (std::array<bool, 3> { false, false, false }));
         previous = host.midiHandler.get();
     }
@@ -265,7 +268,102 @@ TEST_F (LinkWindowEndToEnd, FirmwareUpgradeClickDuringASyncDoesNothing)
     EXPECT_TRUE (prompts.asked().empty());
     EXPECT_TRUE (linkEnabled);
     EXPECT_TRUE (handshakeDone);
-    EXPECT_EQ (host.midiHandler->openCount, 2);
+    EXPECT_EQ (openPairs (host), 2);
     EXPECT_TRUE (holdsSlots (taldoM.unit, 1, encodeAfresh (host.getDocument())));
     EXPECT_TRUE (holdsSlots (extender.unit, 2, encodeAfresh (host.getDocument())));
 }
+
+// The user leaves the editor page (the side panel's Home button) during the handshake or the
+// start-up syncs, at one of the moments the link waits in. From then on the link is off for good:
+// nothing more reaches either unit, no port of theirs is opened, none stays open, 20 seconds on, and
+// the send cut short is no lost send: the slots are not offered again.
+namespace
+{
+    struct EditorGoesCase
+    {
+        const char* name;
+        bool (*now) (const EditorOnTwoUnits&); // the moment, asked at every slice of ticks 4 and 5
+    };
+
+    void PrintTo (const EditorGoesCase& c, std::ostream* os) { *os << c.name; }
+
+    class LinkWindowEditorGoes : public LinkWindowEndToEnd, public ::testing::WithParamInterface<EditorGoesCase> {};
+
+    bool lastReceivedIs (const PluggedUnit& unit, int command)
+    {
+        const auto commands = unit.unit.receivedCommands();
+        return ! commands.empty() && commands.back() == command;
+    }
+}
+
+TEST_P (LinkWindowEditorGoes, NothingIsOpenedOrSentAfterwards)
+{
+    storeUserDefault ({ 2, 5, 18 });
+    startProgram();
+    ticks.runTicks (3);
+
+    auto* header = dynamic_cast<SidePanelHeader*> (window->findMainComponent()->getSidePanel().getTitleBarComponent());
+    ASSERT_NE (header, nullptr);
+
+    bool clicked = false;
+    size_t mainReceived = 0, extenderReceived = 0;
+    int opened = 0;
+    const auto hook = clock.addAdvanceHook ([&] (juce::int64)
+    {
+        if (clicked || ticks.nextTickAt() >= 0 || ! GetParam().now (*this))
+            return;
+
+        clicked = true;
+        mainReceived = taldoM.unit.received().size();
+        extenderReceived = extender.unit.received().size();
+        opened = linkPortOpens();
+        header->getHomeButton().triggerClick();
+    });
+
+    ticks.runTicks (2);
+    clock.removeAdvanceHook (hook);
+    ASSERT_TRUE (clicked);
+    EXPECT_EQ (NsTaldo::theEditor, nullptr);
+    editor = nullptr;
+    EXPECT_FALSE (linkEnabled);
+    const auto pending = slotPendingSend;
+
+    ticks.runFor (20000);
+
+    EXPECT_EQ (taldoM.unit.received().size(), mainReceived);
+    EXPECT_EQ (extender.unit.received().size(), extenderReceived);
+    EXPECT_EQ (linkPortOpens(), opened);
+    EXPECT_EQ (linkPortsOpenNow(), 0);
+    EXPECT_EQ (TwoUnitRig::openPairs (host), 0);
+    EXPECT_FALSE (sendInProgress);
+    EXPECT_EQ (slotPendingSend, pending);
+}
+
+INSTANTIATE_TEST_SUITE_P (Link, LinkWindowEditorGoes, ::testing::Values (
+    // The handshake waits between its wake markers and its command.
+    EditorGoesCase { "BetweenTheHandshakesWakeAndItsCommand", [] (const EditorOnTwoUnits& rig)
+    {
+        return ! sendInProgress && lastReceivedIs (rig.taldoM, wake);
+    } },
+    // The sync reopens the pairs before its first send.
+    EditorGoesCase { "WhileTheSyncReopensThePairs", [] (const EditorOnTwoUnits& rig)
+    {
+        return ! sendInProgress && rig.clock.slices().back() == 3;
+    } },
+    // The send builds a new handler for its pairs.
+    EditorGoesCase { "WhileTheSendBuildsItsHandler", [] (const EditorOnTwoUnits& rig)
+    {
+        return sendInProgress && rig.clock.slices().back() == 3;
+    } },
+    // The send paces its messages after a wake marker.
+    EditorGoesCase { "BetweenAWakeAndItsMessage", [] (const EditorOnTwoUnits& rig)
+    {
+        return sendInProgress && lastReceivedIs (rig.taldoM, wake);
+    } },
+    // The send waits for the unit's answer to its third data chunk.
+    EditorGoesCase { "WhileTheSendWaitsForAReply", [] (const EditorOnTwoUnits& rig)
+    {
+        const auto commands = rig.taldoM.unit.receivedCommands();
+        return sendInProgress && std::count (commands.begin(), commands.end(), 0x25) == 3;
+    } }),
+    [] (const ::testing::TestParamInfo<EditorGoesCase>& info) { return std::string (info.param.name); });

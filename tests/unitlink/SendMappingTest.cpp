@@ -104,7 +104,7 @@ TEST_F (LinkSendMapping, UnitWithAllSlotsUpToDateGetsTheSwitchOnly)
 
     const auto sent = taldoM.sentBytes();
     ASSERT_EQ (sent.size(), 3u);
-    EXPECT_EQ (sent[0].size(), 16u);
+    ASSERT_EQ (sent[0].size(), 16u);
     EXPECT_EQ (Bytes (sent[0].begin(), sent[0].begin() + 6), (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x24 }));
     EXPECT_EQ (sent[1], (Bytes { 0xEF, 0x7F, 0x7F }));
     EXPECT_EQ (sent[2], (Bytes { 0xEC, 0x22, 0x72 })); // slot 3 with DAW 18
@@ -120,7 +120,7 @@ TEST_F (LinkSendMapping, StaleSlotOneIsSentThenSwitchAndCommit)
     EXPECT_TRUE (sendMappingToDevice (2057).wasOk());
 
     const auto sent = taldoM.sentBytes();
-    EXPECT_EQ (commandsOf (sent), concat ({ { 0x24 }, slotCommands (true), { wake, 0x22, 0x27 } }));
+    ASSERT_EQ (commandsOf (sent), concat ({ { 0x24 }, slotCommands (true), { wake, 0x22, 0x27 } }));
     EXPECT_EQ (sent[2], (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x2C, 0x22, 0x04, 0xF7 }));
     EXPECT_EQ (Bytes (sent[3].begin(), sent[3].begin() + 9), (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x25, 0x22, 0x00, 0x08 }));
     EXPECT_EQ (Bytes (sent[12].begin(), sent[12].begin() + 12), (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x26, 0x01, 0x02, 0x00, 0x0C, 0x02, 0x08 }));
@@ -141,7 +141,7 @@ TEST_F (LinkSendMapping, ExtenderGetsNeitherSettingsNorTexts)
     EXPECT_TRUE (sendMappingToDevice (2075).wasOk());
 
     const auto sent = extender.sentBytes();
-    EXPECT_EQ (commandsOf (sent), concat ({ { 0x24 }, slotCommands (false), { wake, 0x22, 0x27 } }));
+    ASSERT_EQ (commandsOf (sent), concat ({ { 0x24 }, slotCommands (false), { wake, 0x22, 0x27 } }));
     EXPECT_EQ (sent[0][4], 0x0A);
     EXPECT_EQ (Bytes (sent[1].begin(), sent[1].begin() + 9), (Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x0A, 0x25, 0x72, 0x00, 0x08 }));
     EXPECT_EQ (extender.unit.storedSignatures(), signaturesOf (5));

@@ -79,7 +79,7 @@ TEST_F (LinkUnitSendSequence, AllSlotsUpToDateGetsTheSwitchOnly)
     source.currentSlot = 2;
 
     EXPECT_TRUE (send (2057, unit).wasOk());
-    EXPECT_EQ (unit.receivedCommands(), concat ({ query, slotSwitch }));
+    ASSERT_EQ (unit.receivedCommands(), concat ({ query, slotSwitch }));
     EXPECT_EQ (unit.received().back(), (SimulatedUnit::Bytes { 0xEC, 0x22, 0x45 }));
     EXPECT_EQ (unit.received().front(), (SimulatedUnit::Bytes { 0xF0, 0x1D, 0x03, 0x10, 0x09, 0x24,
         (juce::uint8) (signaturesOf (1)[0] >> 16), (juce::uint8) ((signaturesOf (1)[0] >> 8) & 0xFF), (juce::uint8) (signaturesOf (1)[0] & 0xFF),
@@ -123,7 +123,7 @@ TEST_F (LinkUnitSendSequence, SlotsWithoutDawAreNeverSent)
     source.daws = { 0, 19, 3 };
 
     EXPECT_TRUE (send (2057, unit).wasOk());
-    EXPECT_EQ (unit.receivedCommands(), concat ({ query, slotCommands (true), slotSwitch, commitOnly }));
+    ASSERT_EQ (unit.receivedCommands(), concat ({ query, slotCommands (true), slotSwitch, commitOnly }));
     EXPECT_EQ (unit.received()[2][6], (3 << 5) | 3); // the slot setting is for slot 3
     EXPECT_EQ (unit.received().back()[4], 0x09);
 }
@@ -198,6 +198,8 @@ TEST_F (LinkUnitSendSequence, StatusRepliesDecideForOtherMessages)
         const auto result = send (2057, u);
         EXPECT_EQ (result.getErrorMessage(), juce::String (c.failure == nullptr ? "" : c.failure));
 
+        ASSERT_FALSE (u.receivedCommands().empty());
+
         if (c.failure == nullptr)
             EXPECT_EQ (u.receivedCommands().back(), 0x27);
         else
@@ -223,6 +225,7 @@ TEST_F (LinkUnitSendSequence, UnitUnpluggedMidSendTimesOut)
     unit.script (0x25, Behaviour::unplugged(), 4);
 
     EXPECT_EQ (send (2057, unit).getErrorMessage(), "Time out!");
+    ASSERT_FALSE (unit.receivedCommands().empty());
     EXPECT_EQ (unit.receivedCommands().back(), 0x25);
     EXPECT_TRUE (unit.isUnplugged());
 }
