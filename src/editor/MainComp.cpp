@@ -287,6 +287,7 @@ namespace NsTaldo
             return;
 
         const auto result = editorHost->loadMappingFile (file, false);
+        controlsRewritten();
         refreshSlots();
         refreshAll();
         Prompts::showMessage ({}, result.wasOk() ? title + " successfully!" : "Error: " + result.getErrorMessage());
