@@ -213,7 +213,9 @@ TEST_F (FirmwareDownloadTest, APauseShorterThanTheStallLimitDoesNotEndTheDownloa
 
     const auto image = LoopbackHttpServer::generatedBody (8192);
     auto pausing = LoopbackHttpServer::bytes (image);
-    pausing.pauseAfterBytes = 3000;
+    // The pause comes after a few bytes only: the network layer's low-speed guard averages over
+    // seconds, and a burst before the pause would hide it from the guard.
+    pausing.pauseAfterBytes = 50;
     pausing.pauseMs = 5000;
     server.serve ("/taldo_m_2.07.bin", pausing);
 

@@ -187,7 +187,9 @@ namespace WholeUpgradeTest
         auto& w = open (taldoM);
         quorlax::autoMode = false;
         w.productId = w.foundProductId = taldoM;
-        at ([this] { return titleSeen ("Looking for firmware on the server..."); }, [this] { pressEscape(); });
+        // Escape once the server has the request: the request is under way.
+        at ([this] { return titleSeen ("Looking for firmware on the server...") && server.requestCount ("/firmware.xml") > 0; },
+            [this] { pressEscape(); });
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (w.onSelectFirmware (2), 0);
