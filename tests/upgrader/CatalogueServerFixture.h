@@ -36,9 +36,10 @@ namespace UpgraderTest
 
     // A loopback firmware server that the upgrader is pointed at, a private work folder and scripted
     // prompts. The time limits are far above what any answer needs even on a loaded machine; a test
-    // of a limit sets a short one and serves far slower than it (slowServerLimitMs). The connection
-    // time-out is also the network layer's read time-out on Windows, where an answer cut short
-    // waits that long: it stays at a few seconds.
+    // of a limit sets a short one and serves far slower than it (slowServerLimitMs). The server
+    // check's connection time-out, and the stall limit of the catalogue read and downloads (plus a
+    // few seconds), are also the network layer's read time-out on Windows, where an answer cut
+    // short waits that long: they stay at a few seconds.
     class CatalogueServerFixture : public ::testing::Test
     {
     protected:
@@ -48,6 +49,7 @@ namespace UpgraderTest
             auto& limits = quorlax::serverLimits();
             savedLimits = limits;
             limits.connectTimeoutMs = 5000;
+            limits.stallLimitMs = 10000;
             limits.catalogueTimeLimitMs = 60000;
             limits.downloadTimeLimitMs = 60000;
         }
