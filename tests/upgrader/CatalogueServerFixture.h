@@ -5,6 +5,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempFolder.h"
+#include "shell/Platform.h"
 #include "upgrader/FirmwareServer.h"
 
 namespace UpgraderTest
@@ -66,6 +67,17 @@ namespace UpgraderTest
         }
 
         juce::File workFolder() const { return temp.get(); }
+
+        // The Windows build's tests run under Wine, whose network layer does not end a request in
+        // progress when it is cancelled (its handles closed): the request runs on until the server
+        // answers. Tests that need a cancel or a stall to end a request under way skip there.
+        static bool cancelEndsRequestsUnderWay()
+        {
+            return (Platform::operatingSystemType() & juce::SystemStats::Windows) == 0;
+        }
+
+        static constexpr const char* noCancelUnderWine =
+            "Wine's network layer does not end a request in progress when it is cancelled";
 
         // A time limit for tests of the limits: the slow answers they serve take a minute or more.
         static constexpr int slowServerLimitMs = 2000;

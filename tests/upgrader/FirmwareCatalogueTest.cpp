@@ -224,6 +224,9 @@ TEST_F (FirmwareCatalogueFetch, ServerCheckAcceptsStatusesUpTo304)
 
 TEST_F (FirmwareCatalogueFetch, StartConfirmationsSlowReadCanBeSkipped)
 {
+    if (! cancelEndsRequestsUnderWay())
+        GTEST_SKIP() << noCancelUnderWine;
+
     // The server check gets its answer's first bytes at once; the catalogue read then waits for
     // the rest far longer than the limits allowed here, so only skipping ends it in time.
     auto stalling = LoopbackHttpServer::text (200, catalogueXml ({ entry (2057, "Taldo-M", "2.07", "t/taldo_m_2.07.bin") }));

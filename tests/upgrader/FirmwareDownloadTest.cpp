@@ -196,6 +196,9 @@ TEST_F (FirmwareDownloadTest, FailureReasonsSayWhatHappened)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.address);
+        if (! cancelEndsRequestsUnderWay() && c.limitMs == slowServerLimitMs)
+            continue;   // the time limit cannot end the late answer there
+
         limits.downloadTimeLimitMs = c.limitMs;
         const auto result = quorlax::downloadFirmwareFile (c.address, workFolder().getChildFile ("taldo_m_2.07.bin"),
                                                            toolSizes, {});
@@ -230,6 +233,9 @@ TEST_F (FirmwareDownloadTest, APauseShorterThanTheStallLimitDoesNotEndTheDownloa
 
 TEST_F (FirmwareDownloadTest, AStallEndsWithTheStallsReason)
 {
+    if (! cancelEndsRequestsUnderWay())
+        GTEST_SKIP() << noCancelUnderWine;
+
     // Far longer pauses than the stall limit set here: only the stall limit can end them in time.
     auto silentHead = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
     silentHead.headerDelayMs = 120000;

@@ -176,6 +176,9 @@ namespace WholeUpgradeTest
 
     TEST_F (ToolUpgrade, EscapeEndsTheWaitForASlowServerAtOnce)
     {
+        if (! cancelEndsRequestsUnderWay())
+            GTEST_SKIP() << noCancelUnderWine;
+
         // The server takes far longer to answer than the test waits, and the server check's time-out
         // is a minute: only a step whose window keeps running sees the Escape while it waits, and
         // only a cancel that ends the request under way ends the wait in time.
