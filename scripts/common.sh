@@ -22,8 +22,10 @@ ensure_packages() {
     fi
 }
 
+# openssl: the tests' own certificate authority and TLS server; util-linux (unshare, mount) lets
+# them trust it in a private mount namespace when they run as root.
 PLEXA_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config juce-modules-source
-                      libgtest-dev libbenchmark-dev xvfb xauth ccache mold)
+                      libgtest-dev libbenchmark-dev xvfb xauth ccache mold openssl util-linux)
 
 # The Windows build: the MinGW-w64 cross compiler and zlib, GoogleTest's sources, Wine to run
 # the tests, and dpkg-dev to unpack the image libraries' Debian sources.

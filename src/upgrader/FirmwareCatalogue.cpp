@@ -1,5 +1,6 @@
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/FirmwareServer.h"
+#include "upgrader/ServerWaitBox.h"
 #include "shell/Prompts.h"
 #include "unitlink/ProductRegistry.h"
 #include "unitlink/Wait.h"
@@ -18,21 +19,74 @@ namespace quorlax
         constexpr int serverTries = 3;
         constexpr int retryWaitMs = 50;
 
-        // The catalogue document, read within the server limits; null when no XML document came.
-        std::unique_ptr<juce::XmlElement> readCatalogueXml (const juce::String& address, ServerCancel* stop)
+        // The catalogue document, read within the server limits; null when no XML document came,
+        // with why in reason when the request itself failed.
+        std::unique_ptr<juce::XmlElement> readCatalogueXml (const juce::String& address, ServerCancel* stop,
+                                                            juce::String& reason)
         {
             const auto& limits = serverLimits();
             const auto deadline = juce::Time::getMillisecondCounterHiRes() + limits.catalogueTimeLimitMs;
 
-            ServerRequest request (address, limits.connectTimeoutMs, limits.maxRedirects, stop);
-            if (! request.open (deadline) || request.statusCode() < 200 || request.statusCode() > 299)
+            ServerRequest request (address, limits.connectTimeoutMs, limits.maxRedirects, stop, limits.stallLimitMs);
+            if (! request.open (deadline))
+            {
+                reason = request.failureReason();
                 return nullptr;
+            }
+
+            if (request.statusCode() < 200 || request.statusCode() > 299)
+            {
+                reason = "the server answered with status " + juce::String (request.statusCode());
+                return nullptr;
+            }
 
             juce::MemoryOutputStream body;
             if (! request.readBody (body, limits.catalogueMaxBytes, deadline))
+            {
+                reason = request.failureReason();
                 return nullptr;
+            }
 
             return juce::parseXML (body.toUTF8());
+        }
+    }
+
+    namespace FirmwareCatalogueImpl
+    {
+        // How long a catalogue read runs before the box that lets the user skip it appears.
+        constexpr double waitBoxDelayMs = 1500.0;
+
+        // Reads the catalogue off the message thread. A read that takes longer than a moment shows
+        // a box in which the user can skip it (its button or Escape), which cancels the read.
+        juce::Result fetchWithWaitBox (int productId, juce::ValueTree& catalogue)
+        {
+            std::atomic<bool> finished { false };
+            bool boxShown = false;
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+
+            juce::ValueTree fetched ("firmwares");
+            auto result = juce::Result::ok();
+
+            runOffMessageThread ([productId, &fetched, &result, &finished] (ServerCancel& cancel)
+            {
+                result = fetchFirmwareCatalogue (productId, fetched, &cancel);
+                if (cancel.isCancelled())
+                    result = juce::Result::fail (fetchCancelledText);
+                finished = true;
+            },
+            [&finished, &boxShown, started]
+            {
+                if (boxShown || finished.load() || juce::Time::getMillisecondCounterHiRes() - started < waitBoxDelayMs)
+                    return false;
+
+                boxShown = true;
+                ServerWaitBox box ("Looking for firmware on the server...", "Skip", [&finished] { return finished.load(); });
+                const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+                return Prompts::get().runDialog (box, "Firmware Upgrade", background, true, false) != 1;
+            });
+
+            catalogue = fetched;
+            return result;
         }
     }
 
@@ -97,9 +151,10 @@ namespace quorlax
         if (base.isEmpty() || ! isServerAvailable (juce::URL (address), stop))
             return juce::Result::fail ("The firmware server is currently unavailable.");
 
-        const auto xml = FirmwareCatalogueImpl::readCatalogueXml (address, stop);
+        juce::String reason;
+        const auto xml = FirmwareCatalogueImpl::readCatalogueXml (address, stop, reason);
         if (xml == nullptr)
-            return juce::Result::fail ("Error connecting to server");
+            return juce::Result::fail ("Error connecting to server" + (reason.isNotEmpty() ? "\n" + reason : juce::String()));
 
         auto tree = juce::ValueTree::fromXml (*xml);
         if (! tree.isValid())
@@ -175,7 +230,7 @@ namespace quorlax
         {
             const auto family = upgradeFamily (productId);
             juce::ValueTree catalogue ("firmwares");
-            const auto fetched = fetchFirmwareCatalogueInBackground (family > 0 ? family : productId, catalogue, {});
+            const auto fetched = FirmwareCatalogueImpl::fetchWithWaitBox (family > 0 ? family : productId, catalogue);
 
             if (! fetched.getErrorMessage().containsIgnoreCase ("unavailable") && catalogue.getNumChildren() > 0)
             {

@@ -49,6 +49,7 @@ namespace quorlax
     // The fw of the catalogue's newest entry (the first of equal versions); empty without entries.
     juce::String newestFirmwarePath (const juce::ValueTree& catalogue);
 
-    // Asks before the upgrade window opens, naming the catalogue's release when online. True for OK.
+    // Asks before the upgrade window opens, naming the catalogue's release when online. A catalogue
+    // read that takes more than a moment shows a box in which the user can skip it. True for OK.
     bool confirmUpgradeStart (int productId, bool online);
 }

@@ -11,7 +11,8 @@ namespace quorlax
           target (targetFile),
           sizes (sizeRange),
           deadlineMs (juce::Time::getMillisecondCounterHiRes() + timeLimitMs),
-          request (addressToUse, serverLimits().connectTimeoutMs, serverLimits().maxRedirects)
+          request (addressToUse, serverLimits().connectTimeoutMs, serverLimits().maxRedirects, nullptr,
+                   serverLimits().stallLimitMs)
     {
     }
 
@@ -83,13 +84,10 @@ namespace quorlax
 
             if (! request.readBody (out, sizes.maxBytes, deadlineMs))
             {
-                if (request.hasTimedOut())
-                    return juce::Result::fail ("the download took too long");
+                if (request.failure() == ServerRequest::Failure::tooLarge)
+                    return juce::Result::fail ("the image is larger than the unit takes");
 
-                if (request.isCancelled())
-                    return juce::Result::fail ("the download was stopped");
-
-                return juce::Result::fail ("the image came incomplete or larger than the unit takes");
+                return juce::Result::fail (request.failureReason());
             }
 
             out.flush();

@@ -35,8 +35,8 @@ namespace quorlax
             return origin + path.upToLastOccurrenceOf ("/", true, false) + location;
         }
 
-        // Cancels a request when its deadline passes, from a thread of its own: the request itself
-        // may be blocked in the network layer on the message thread.
+        // Ends a request when its deadline passes or nothing has come for its stall limit, from a
+        // thread of its own: the request itself may be blocked in the network layer.
         class Watchdog final
         {
         public:
@@ -44,13 +44,33 @@ namespace quorlax
                 : worker ([this, &request, deadlineMs]
                   {
                       std::unique_lock<std::mutex> lock (mutex);
-                      const auto left = deadlineMs - juce::Time::getMillisecondCounterHiRes();
-                      if (left > 0.0 && wake.wait_for (lock, std::chrono::duration<double, std::milli> (left),
-                                                       [this] { return done; }))
-                          return;
+
+                      for (;;)
+                      {
+                          const auto now = juce::Time::getMillisecondCounterHiRes();
+                          if (now >= deadlineMs)
+                              break;
+
+                          auto wakeAt = deadlineMs;
+                          if (request.stallLimit() > 0)
+                          {
+                              const auto stallAt = request.lastProgressMs() + request.stallLimit();
+                              if (now >= stallAt)
+                              {
+                                  lock.unlock();
+                                  request.expire (ServerRequest::Failure::stalled);
+                                  return;
+                              }
+                              wakeAt = juce::jmin (wakeAt, stallAt);
+                          }
+
+                          if (wake.wait_for (lock, std::chrono::duration<double, std::milli> (wakeAt - now),
+                                             [this] { return done; }))
+                              return;
+                      }
 
                       lock.unlock();
-                      request.expire();
+                      request.expire (ServerRequest::Failure::timeLimit);
                   })
             {
             }
@@ -71,6 +91,38 @@ namespace quorlax
             bool done = false;
             std::thread worker;
         };
+
+        // Whether anything accepts a connection at the address's host and port: tells a server
+        // that refused the secure connection from one that is not there.
+        bool acceptsConnections (const juce::String& address)
+        {
+            auto authority = address.fromFirstOccurrenceOf ("://", false, false);
+            if (const auto end = authority.indexOfAnyOf ("/?#"); end >= 0)
+                authority = authority.substring (0, end);
+
+            juce::String host, portText;
+            if (authority.startsWithChar ('['))
+            {
+                host = authority.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false);
+                portText = authority.fromFirstOccurrenceOf ("]:", false, false);
+            }
+            else
+            {
+                host = authority.upToFirstOccurrenceOf (":", false, false);
+                portText = authority.fromFirstOccurrenceOf (":", false, false);
+            }
+
+            auto port = portText.getIntValue();
+            if (port <= 0)
+                port = address.startsWithIgnoreCase ("https:") ? 443 : 80;
+
+            juce::StreamingSocket probe;
+            return host.isNotEmpty() && probe.connect (host, port, 3000);
+        }
+
+        // The network layer's own time-out for a request with a stall limit: long enough that the
+        // request's own watchdog ends a stall first and says so.
+        constexpr int networkTimeoutMarginMs = 5000;
     }
 
     ServerLimits& serverLimits()
@@ -207,9 +259,12 @@ namespace quorlax
     }
 
     ServerRequest::ServerRequest (const juce::String& addressToUse, int connectTimeout, int redirects,
-                                  ServerCancel* stopperToUse)
-        : address (addressToUse), stopper (stopperToUse), connectTimeoutMs (connectTimeout), maxRedirects (redirects)
+                                  ServerCancel* stopperToUse, int stallLimit)
+        : address (addressToUse), stopper (stopperToUse),
+          connectTimeoutMs (stallLimit > 0 ? stallLimit + FirmwareServerImpl::networkTimeoutMarginMs : connectTimeout),
+          maxRedirects (redirects), stallLimitMs (juce::jmax (0, stallLimit))
     {
+        madeProgress();
         if (stopper != nullptr)
             stopper->attach (*this);
     }
@@ -218,6 +273,11 @@ namespace quorlax
     {
         if (stopper != nullptr)
             stopper->detach (*this);
+    }
+
+    void ServerRequest::madeProgress()
+    {
+        lastProgress = juce::Time::getMillisecondCounterHiRes();
     }
 
     bool ServerRequest::connectTo (const juce::String& target)
@@ -234,63 +294,118 @@ namespace quorlax
             stream = std::move (next);
         }
 
+        madeProgress();
         const bool connected = stream->connect (nullptr);
         status = stream->getStatusCode();
-        return connected && ! cancelled.load();
+        if (connected)
+            madeProgress();
+
+        // The network layer may report a connection that ended without any answer as made: only
+        // an answer's status counts.
+        return connected && status > 0 && ! cancelled.load();
+    }
+
+    ServerRequest::Failure ServerRequest::whyEnded (Failure otherwise) const
+    {
+        const auto ended = endedBy.load();
+        if (ended != Failure::none)
+            return ended;
+
+        return cancelled.load() ? Failure::cancelled : otherwise;
+    }
+
+    ServerRequest::Failure ServerRequest::whyConnectFailed() const
+    {
+        auto reason = whyEnded (Failure::none);
+
+        // Only the requests that report why they failed (those with a stall limit) look further:
+        // the server check just tries again.
+        if (stallLimitMs <= 0)
+            return reason != Failure::none ? reason : Failure::noAnswer;
+
+        // A stall before any answer is a stall only where something took the connection.
+        if (reason == Failure::stalled && ! FirmwareServerImpl::acceptsConnections (lastAddress))
+            return Failure::noAnswer;
+
+        if (reason != Failure::none)
+            return reason;
+
+        // Nothing answered: over HTTPS, a server that took the connection refused the secure one
+        // (its certificate was not trusted, or it speaks no TLS).
+        if (status <= 0 && lastAddress.startsWithIgnoreCase ("https:")
+            && FirmwareServerImpl::acceptsConnections (lastAddress))
+            return Failure::secureRefused;
+
+        return Failure::noAnswer;
     }
 
     bool ServerRequest::open (double deadlineMs)
     {
+        madeProgress();
         FirmwareServerImpl::Watchdog watchdog (*this, deadlineMs);
         auto target = address;
-        addressRefused = ! isAllowedServerAddress (target);
+        readingBody = false;
+        why = Failure::none;
 
-        for (int hop = 0; ! addressRefused; ++hop)
+        if (! isAllowedServerAddress (target))
+        {
+            why = Failure::addressRefused;
+            return false;
+        }
+
+        for (int hop = 0;; ++hop)
         {
             status = 0;
             if (! connectTo (target))
+            {
+                why = whyConnectFailed();
                 return false;
+            }
 
             if (! FirmwareServerImpl::isRedirect (status))
                 return true;
 
             const auto location = stream->getResponseHeaders()["Location"].trim();
             if (location.isEmpty() || hop >= maxRedirects)
+            {
+                why = Failure::tooManyRedirects;
                 return false;
+            }
 
             const auto next = FirmwareServerImpl::resolveLocation (target, location);
-            addressRefused = ! isAllowedRedirect (target, next);
+            if (! isAllowedRedirect (target, next))
+            {
+                why = Failure::addressRefused;
+                return false;
+            }
+
             target = next;
         }
-
-        return false;
-    }
-
-    bool ServerRequest::secureConnectionFailed() const
-    {
-        return status == 0 && ! cancelled.load() && lastAddress.startsWithIgnoreCase ("https:");
     }
 
     juce::String ServerRequest::failureReason() const
     {
-        if (addressRefused)
-            return "the server sent the download to an address that is not allowed";
-
-        if (timedOut.load())
-            return "the server took too long to answer";
-
-        if (cancelled.load())
-            return "the download was stopped";
-
-        if (secureConnectionFailed())
-            return "the secure connection to the server could not be made";
-
-        return "the server did not answer";
+        switch (why)
+        {
+            case Failure::addressRefused:   return "the server sent the download to an address that is not allowed";
+            case Failure::tooManyRedirects: return "the server sent the download on too many times";
+            case Failure::secureRefused:    return "the secure connection to the server was refused: its certificate is not trusted, or it does not speak HTTPS";
+            case Failure::stalled:          return "the server sent nothing for " + juce::String ((stallLimitMs + 999) / 1000) + " seconds";
+            case Failure::timeLimit:        return readingBody ? "the download took too long" : "the server took too long to answer";
+            case Failure::cancelled:        return "the download was stopped";
+            case Failure::incomplete:       return "the server ended the transfer before the whole file came";
+            case Failure::tooLarge:         return "the file is larger than expected";
+            case Failure::unwritable:       return "the download file cannot be written";
+            case Failure::noAnswer:
+            case Failure::none:
+            default:                        return "the server did not answer";
+        }
     }
 
-    void ServerRequest::expire()
+    void ServerRequest::expire (Failure reason)
     {
-        timedOut = true;
+        auto expected = Failure::none;
+        endedBy.compare_exchange_strong (expected, reason);
         cancel();
     }
 
@@ -302,38 +417,73 @@ namespace quorlax
 
     bool ServerRequest::readBody (juce::OutputStream& out, juce::int64 maxBytes, double deadlineMs)
     {
+        readingBody = true;
+
         if (stream == nullptr || cancelled.load())
+        {
+            why = whyEnded (Failure::noAnswer);
             return false;
+        }
 
         FirmwareServerImpl::Watchdog watchdog (*this, deadlineMs);
+        madeProgress();
 
         const auto declared = stream->getTotalLength();
         if (declared > maxBytes)
+        {
+            why = Failure::tooLarge;
             return false;
+        }
 
-        juce::HeapBlock<char> buffer (8192);
+        // Small reads: the network layer returns only once a read is filled, and each one that
+        // returns counts as progress against the stall limit.
+        constexpr int chunkBytes = 1024;
+        char buffer[chunkBytes];
         juce::int64 received = 0;
 
         while (! stream->isExhausted())
         {
-            const auto wanted = (int) juce::jmin ((juce::int64) 8192, maxBytes + 1 - received);
-            const auto got = stream->read (buffer.get(), wanted);
+            const auto wanted = (int) juce::jmin ((juce::int64) chunkBytes, maxBytes + 1 - received);
+            const auto got = stream->read (buffer, wanted);
 
             if (got < 0 || cancelled.load())
+            {
+                why = whyEnded (Failure::incomplete);
                 return false;
+            }
 
             if (got == 0)
                 break;
 
+            madeProgress();
             received += got;
-            if (received > maxBytes || ! out.write (buffer.get(), (size_t) got))
+
+            if (received > maxBytes)
+            {
+                why = Failure::tooLarge;
                 return false;
+            }
+
+            if (! out.write (buffer, (size_t) got))
+            {
+                why = Failure::unwritable;
+                return false;
+            }
         }
 
-        if (cancelled.load() || stream->isError())
+        if (cancelled.load())
+        {
+            why = whyEnded (Failure::incomplete);
             return false;
+        }
 
-        return declared < 0 || received == declared;
+        if (stream->isError() || (declared >= 0 && received != declared))
+        {
+            why = Failure::incomplete;
+            return false;
+        }
+
+        return true;
     }
 
     void ServerRequest::cancel()

@@ -22,9 +22,10 @@ namespace quorlax
     // Bounds of every exchange with the firmware server. Tests shorten them.
     struct ServerLimits
     {
-        int connectTimeoutMs = 2000;          // per connection, as the server check makes it
+        int connectTimeoutMs = 2000;          // per connection of the server check
+        int stallLimitMs = 30000;             // the catalogue read and a download: longest time with nothing coming
         int maxRedirects = 5;
-        int catalogueTimeLimitMs = 20000;     // the whole catalogue read
+        int catalogueTimeLimitMs = 60000;     // the whole catalogue read
         juce::int64 catalogueMaxBytes = 1 << 20;
         int downloadTimeLimitMs = 180000;     // one firmware download, from request to last byte
     };
@@ -68,11 +69,20 @@ namespace quorlax
     // One GET request to the firmware server. Redirects are followed here, not by the network
     // layer, so that every address on the way passes isAllowedServerAddress. cancel() may be called
     // from any thread and ends a connection or read in progress.
+    //
+    // Without a stall limit the network layer's connection time-out bounds the request (on Linux it
+    // is also a low-speed limit: a pause that long ends the transfer). With one, the network layer
+    // gets a time-out a little above it, and the request itself ends when nothing has come for that
+    // long, so that pauses shorter than the limit pass and a stall is told apart from other ends.
     class ServerRequest final
     {
     public:
+        // Why a request ended without its whole answer.
+        enum class Failure { none, addressRefused, tooManyRedirects, noAnswer, secureRefused,
+                             stalled, timeLimit, cancelled, incomplete, tooLarge, unwritable };
+
         ServerRequest (const juce::String& address, int connectTimeoutMs, int maxRedirects,
-                       ServerCancel* stopper = nullptr);
+                       ServerCancel* stopper = nullptr, int stallLimitMs = 0);
         ~ServerRequest();
 
         // Connects and reads the answer's header, giving up at the deadline (a
@@ -94,31 +104,36 @@ namespace quorlax
         void cancel();
         bool isCancelled() const noexcept { return cancelled.load(); }
 
-        // Cancelled because a deadline passed, not by a caller.
-        bool hasTimedOut() const noexcept { return timedOut.load(); }
-
-        // The last address connected to is HTTPS and no answer came: the secure connection could
-        // not be made (certificate refused, or no TLS on the other side).
-        bool secureConnectionFailed() const;
-
-        // Why open() or readBody() failed, or why a status-0 answer came, as the upgrader words it.
+        // Why open() or readBody() failed (none while they have not), and the same as the
+        // upgrader words it.
+        Failure failure() const noexcept { return why; }
         juce::String failureReason() const;
 
-        // Cancels because the deadline passed (the watchdog's thread).
-        void expire();
+        // Ends the request because its deadline passed or it stalled (the watchdog's thread).
+        void expire (Failure reason);
+
+        // When something last came (a juce::Time::getMillisecondCounterHiRes value).
+        double lastProgressMs() const noexcept { return lastProgress.load(); }
+        int stallLimit() const noexcept { return stallLimitMs; }
 
     private:
         bool connectTo (const juce::String& address);
+        Failure whyConnectFailed() const;
+        Failure whyEnded (Failure otherwise) const;
+        void madeProgress();
 
         juce::String address;
         ServerCancel* const stopper;
         const int connectTimeoutMs;
         const int maxRedirects;
+        const int stallLimitMs;
         int status = 0;
         juce::String lastAddress;
         std::atomic<bool> cancelled { false };
-        std::atomic<bool> timedOut { false };
-        bool addressRefused = false;
+        std::atomic<Failure> endedBy { Failure::none };
+        std::atomic<double> lastProgress { 0.0 };
+        Failure why = Failure::none;
+        bool readingBody = false;
         juce::CriticalSection streamLock;
         std::unique_ptr<juce::WebInputStream> stream;
 

@@ -9,6 +9,9 @@
 #include "upgrader/UpgraderPorts.h"
 #include "upgrader/UpgraderState.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quorlax
 {
     namespace FirmwareUpgradeWindow
@@ -249,16 +252,26 @@ namespace quorlax
     {
         constexpr int attempts = 2;
 
-        if (button == &stepButtons[0])      onStart (attempts);
-        else if (button == &stepButtons[1]) onEnter (attempts);
-        else if (button == &stepButtons[2])
+        const auto pressed = std::find_if (stepButtons.begin(), stepButtons.end(),
+                                           [button] (const juce::TextButton& b) { return &b == button; });
+        if (pressed == stepButtons.end())
+            return;
+
+        // Each press is a request of its own, with the steps it chains: an Escape that came
+        // before it (ending an earlier request, or while nothing ran) does not cancel it, and the
+        // Escape that ends it does not outlast it.
+        cancelRequested = false;
+
+        switch (std::distance (stepButtons.begin(), pressed))
         {
-            // A press is a new request: an Escape that ended an earlier step does not cancel it.
-            cancelRequested = false;
-            onActivate (attempts);
+            case 0:  onStart (attempts); break;
+            case 1:  onEnter (attempts); break;
+            case 2:  onActivate (attempts); break;
+            case 3:  onSelectFirmware (attempts); break;
+            default: onUpgrade (attempts); break;
         }
-        else if (button == &stepButtons[3]) onSelectFirmware (attempts);
-        else if (button == &stepButtons[4]) onUpgrade (attempts);
+
+        cancelRequested = false;
     }
 
     bool FirmwareUpgradeComponent::keyPressed (const juce::KeyPress& key)

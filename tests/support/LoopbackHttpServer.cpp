@@ -156,6 +156,14 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
                           .upToFirstOccurrenceOf (" ", false, false)
                           .upToFirstOccurrenceOf ("?", false, false);
 
+    if (requestLine.isEmpty())
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        openClients.erase (std::remove (openClients.begin(), openClients.end(), client.get()), openClients.end());
+        client->close();
+        return;
+    }
+
     const auto answer = [&]
     {
         std::lock_guard<std::mutex> lock (mutex);
@@ -209,7 +217,22 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
             for (int waited = 0; waited < answer.chunkDelayMs && ! stopping; waited += 10)
                 juce::Thread::sleep (10);
 
-            const auto n = juce::jmin (chunk, toSend - position);
+            auto n = juce::jmin (chunk, toSend - position);
+
+            // The pause: the bytes before it go out first, the rest after it.
+            if (answer.pauseAfterBytes >= 0 && position <= answer.pauseAfterBytes && answer.pauseAfterBytes < position + n)
+            {
+                if (answer.pauseAfterBytes == position)
+                {
+                    for (int waited = 0; waited < answer.pauseMs && ! stopping; waited += 10)
+                        juce::Thread::sleep (10);
+                }
+                else
+                {
+                    n = answer.pauseAfterBytes - position;
+                }
+            }
+
             if (! sendAll (*client, static_cast<const char*> (body.getData()) + position, (size_t) n))
                 break;
             position += n;

@@ -11,7 +11,8 @@
 
 // A small HTTP server for tests, on 127.0.0.1 with a free port, started by its constructor and
 // stopped by its destructor. It answers GET requests from a script of answers per path (404 for
-// any other path), one connection per request, and counts the requests per path.
+// any other path), one connection per request, and counts the requests per path (a connection
+// that sends no request is not counted).
 class LoopbackHttpServer final
 {
 public:
@@ -27,6 +28,8 @@ public:
         int chunkBytes = 0;                  // > 0: send the body in chunks of this size ...
         int chunkDelayMs = 0;                // ... with this pause before each
         int headerDelayMs = 0;               // a pause before the answer's first byte
+        juce::int64 pauseAfterBytes = -1;    // >= 0: after this many body bytes ...
+        int pauseMs = 0;                     // ... a pause this long before the rest
         int laterStatus = 0;                 // > 0: the status of every request to the path after the first
         bool endless = false;                // a body that never ends (no length), until the client goes
     };

@@ -5,6 +5,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempFolder.h"
+#include "shell/Platform.h"
 #include "upgrader/FirmwareServer.h"
 
 namespace UpgraderTest
@@ -36,9 +37,10 @@ namespace UpgraderTest
 
     // A loopback firmware server that the upgrader is pointed at, a private work folder and scripted
     // prompts. The time limits are far above what any answer needs even on a loaded machine; a test
-    // of a limit sets a short one and serves far slower than it (slowServerLimitMs). The connection
-    // time-out is also the network layer's read time-out on Windows, where an answer cut short
-    // waits that long: it stays at a few seconds.
+    // of a limit sets a short one and serves far slower than it (slowServerLimitMs). The server
+    // check's connection time-out, and the stall limit of the catalogue read and downloads (plus a
+    // few seconds), are also the network layer's read time-out on Windows, where an answer cut
+    // short waits that long: they stay at a few seconds.
     class CatalogueServerFixture : public ::testing::Test
     {
     protected:
@@ -48,6 +50,7 @@ namespace UpgraderTest
             auto& limits = quorlax::serverLimits();
             savedLimits = limits;
             limits.connectTimeoutMs = 5000;
+            limits.stallLimitMs = 10000;
             limits.catalogueTimeLimitMs = 60000;
             limits.downloadTimeLimitMs = 60000;
         }
@@ -64,6 +67,17 @@ namespace UpgraderTest
         }
 
         juce::File workFolder() const { return temp.get(); }
+
+        // The Windows build's tests run under Wine, whose network layer does not end a request in
+        // progress when it is cancelled (its handles closed): the request runs on until the server
+        // answers. Tests that need a cancel or a stall to end a request under way skip there.
+        static bool cancelEndsRequestsUnderWay()
+        {
+            return (Platform::operatingSystemType() & juce::SystemStats::Windows) == 0;
+        }
+
+        static constexpr const char* noCancelUnderWine =
+            "Wine's network layer does not end a request in progress when it is cancelled";
 
         // A time limit for tests of the limits: the slow answers they serve take a minute or more.
         static constexpr int slowServerLimitMs = 2000;

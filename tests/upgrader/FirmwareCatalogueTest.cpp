@@ -1,5 +1,6 @@
 #include "upgrader/CatalogueServerFixture.h"
 #include "upgrader/FirmwareCatalogue.h"
+#include "upgrader/ServerWaitBox.h"
 
 #include <optional>
 
@@ -147,11 +148,11 @@ TEST_F (FirmwareCatalogueFetch, EachFailureTextComesFromItsServerAnswer)
         { "500", 2057, LoopbackHttpServer::text (500, "<html>oops</html>", "text/html"), "The firmware server is currently unavailable.", 3 },
         { "not XML", 2057, LoopbackHttpServer::text (200, "this is no catalogue", "text/plain"), "Error connecting to server", 2 },
         { "HTML error page with 200", 2057, LoopbackHttpServer::text (200, "<html><body>Error<br></body></html>", "text/html"), "Error connecting to server", 2 },
-        { "cut short", 2057, cut, "Error connecting to server", 2 },
-        { "very large", 2057, huge, "Error connecting to server", 2 },
-        { "very slow", 2057, slow, "Error connecting to server", 2 },
-        { "catalogue answered with status 500", 2057, notOk, "Error connecting to server", 2 },
-        { "endless", 2057, endless, "Error connecting to server", 2 },
+        { "cut short", 2057, cut, "Error connecting to server\nthe server ended the transfer before the whole file came", 2 },
+        { "very large", 2057, huge, "Error connecting to server\nthe file is larger than expected", 2 },
+        { "very slow", 2057, slow, "Error connecting to server\nthe download took too long", 2 },
+        { "catalogue answered with status 500", 2057, notOk, "Error connecting to server\nthe server answered with status 500", 2 },
+        { "endless", 2057, endless, "Error connecting to server\nthe file is larger than expected", 2 },
         { "only other products", 2057, LoopbackHttpServer::text (200, catalogueXml ({ entry (2058, "X", "1.0", "taldo_x_1.0.bin") })),
           "No firmware matches in the server, please try again manually!", 2 },
         { "empty catalogue", 2057, LoopbackHttpServer::text (200, catalogueXml ({})), "No firmware matches in the server, please try again manually!", 2 },
@@ -219,6 +220,41 @@ TEST_F (FirmwareCatalogueFetch, ServerCheckAcceptsStatusesUpTo304)
         EXPECT_EQ (quorlax::isServerAvailable (juce::URL (own.base() + "probe")), c.available);
         EXPECT_EQ (own.requestCount ("/probe"), c.requests);
     }
+}
+
+TEST_F (FirmwareCatalogueFetch, StartConfirmationsSlowReadCanBeSkipped)
+{
+    if (! cancelEndsRequestsUnderWay())
+        GTEST_SKIP() << noCancelUnderWine;
+
+    // The server check gets its answer's first bytes at once; the catalogue read then waits for
+    // the rest far longer than the limits allowed here, so only skipping ends it in time.
+    auto stalling = LoopbackHttpServer::text (200, catalogueXml ({ entry (2057, "Taldo-M", "2.07", "t/taldo_m_2.07.bin") }));
+    stalling.pauseAfterBytes = 10;
+    stalling.pauseMs = 120000;
+    server.serve ("/firmware.xml", stalling);
+    quorlax::serverLimits().stallLimitMs = 100000;
+    quorlax::serverLimits().catalogueTimeLimitMs = 100000;
+
+    prompts.answerWith ([] (juce::Component& content)
+    {
+        auto& box = dynamic_cast<quorlax::ServerWaitBox&> (content);
+        EXPECT_EQ (box.getText(), "Looking for firmware on the server...");
+        EXPECT_EQ (box.getButton().getButtonText(), "Skip");
+        return 0;   // Skip, or Escape
+    });
+    prompts.answer (1);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (quorlax::confirmUpgradeStart (2057, true));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 30000.0);
+
+    ASSERT_EQ (prompts.asked().size(), 2u);
+    EXPECT_EQ (prompts.asked()[0].kind, ScriptedPrompts::Kind::dialog);
+    EXPECT_EQ (prompts.asked()[0].title, "Firmware Upgrade");
+    EXPECT_EQ (prompts.asked()[1].kind, ScriptedPrompts::Kind::okCancel);
+    EXPECT_TRUE (prompts.asked()[1].text.startsWith ("\n* IMPORTANT WARNING! *")) << "no release named after a skipped read";
+    EXPECT_EQ (server.requestCount ("/firmware.xml"), 2);
 }
 
 TEST_F (FirmwareCatalogueFetch, StartConfirmationNamesTheFamilysFirstRelease)

@@ -168,34 +168,95 @@ TEST_F (FirmwareDownloadTest, RedirectsLeadOnlyWhereTheFirstAddressCould)
 
 TEST_F (FirmwareDownloadTest, FailureReasonsSayWhatHappened)
 {
-    if (underWindowsNetworkLayer())
-        GTEST_SKIP() << "the network layer under Wine hangs on a TLS handshake with a plain server";
-
     auto late = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
     late.headerDelayMs = 120000;
     server.serve ("/late/taldo_m_2.07.bin", late);
     server.serve ("/gone/taldo_m_2.07.bin", LoopbackHttpServer::text (404, "no such file"));
 
-    auto& limits = quorlax::serverLimits();
-    const auto secure = "https://127.0.0.1:" + juce::String (server.port()) + "/taldo_m_2.07.bin";
+    auto cut = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (200000));
+    cut.sendBytes = 100000;
+    server.serve ("/cut/taldo_m_2.07.bin", cut);
 
-    // The connection time-out also bounds the network layer's wait for a TLS answer, and the
-    // wait for the late answer stays below it.
-    const struct { juce::String address; int connectMs; int limitMs; const char* reason; } cases[] = {
-        // A server that speaks no TLS stands for one whose certificate is refused: no secure connection.
-        { secure, 1000, 30000, "the secure connection to the server could not be made" },
-        { server.base() + "late/taldo_m_2.07.bin", 10000, slowServerLimitMs, "the server took too long to answer" },
-        { server.base() + "gone/taldo_m_2.07.bin", 5000, 30000, "the server answered with status 404" },
+    // An address where nothing listens any more.
+    int closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+
+    auto& limits = quorlax::serverLimits();
+    const struct { juce::String address; int limitMs; const char* reason; } cases[] = {
+        { "http://127.0.0.1:" + juce::String (closedPort) + "/taldo_m_2.07.bin", 30000, "the server did not answer" },
+        { "https://127.0.0.1:" + juce::String (closedPort) + "/taldo_m_2.07.bin", 30000, "the server did not answer" },
+        { server.base() + "late/taldo_m_2.07.bin", slowServerLimitMs, "the server took too long to answer" },
+        { server.base() + "gone/taldo_m_2.07.bin", 30000, "the server answered with status 404" },
+        { server.base() + "cut/taldo_m_2.07.bin", 30000, "the server ended the transfer before the whole file came" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.address);
-        limits.connectTimeoutMs = c.connectMs;
+        if (! cancelEndsRequestsUnderWay() && c.limitMs == slowServerLimitMs)
+            continue;   // the time limit cannot end the late answer there
+
         limits.downloadTimeLimitMs = c.limitMs;
         const auto result = quorlax::downloadFirmwareFile (c.address, workFolder().getChildFile ("taldo_m_2.07.bin"),
                                                            toolSizes, {});
         EXPECT_EQ (result.getErrorMessage(), c.reason);
+        EXPECT_TRUE (filesIn (workFolder()).isEmpty());
+    }
+}
+
+TEST_F (FirmwareDownloadTest, APauseShorterThanTheStallLimitDoesNotEndTheDownload)
+{
+    // The limits as shipped: the server check's short connection time-out must not bound a download.
+    quorlax::serverLimits() = quorlax::ServerLimits();
+    EXPECT_EQ (quorlax::serverLimits().stallLimitMs, 30000);
+    EXPECT_EQ (quorlax::serverLimits().connectTimeoutMs, 2000);
+
+    const auto image = LoopbackHttpServer::generatedBody (8192);
+    auto pausing = LoopbackHttpServer::bytes (image);
+    // The pause comes after a few bytes only: the network layer's low-speed guard averages over
+    // seconds, and a burst before the pause would hide it from the guard.
+    pausing.pauseAfterBytes = 50;
+    pausing.pauseMs = 5000;
+    server.serve ("/taldo_m_2.07.bin", pausing);
+
+    const auto target = workFolder().getChildFile ("taldo_m_2.07.bin");
+    const auto result = fetch ("taldo_m_2.07.bin", target);
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (target.loadFileAsData (saved));
+    EXPECT_EQ (saved, image);
+}
+
+TEST_F (FirmwareDownloadTest, AStallEndsWithTheStallsReason)
+{
+    if (! cancelEndsRequestsUnderWay())
+        GTEST_SKIP() << noCancelUnderWine;
+
+    // Far longer pauses than the stall limit set here: only the stall limit can end them in time.
+    auto silentHead = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+    silentHead.headerDelayMs = 120000;
+    auto silentBody = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (8192));
+    silentBody.pauseAfterBytes = 3000;
+    silentBody.pauseMs = 120000;
+    server.serve ("/head/taldo_m_2.07.bin", silentHead);
+    server.serve ("/body/taldo_m_2.07.bin", silentBody);
+
+    auto& limits = quorlax::serverLimits();
+    limits.stallLimitMs = 2000;
+    limits.downloadTimeLimitMs = 120000;
+
+    for (const auto* path : { "head/taldo_m_2.07.bin", "body/taldo_m_2.07.bin" })
+    {
+        SCOPED_TRACE (path);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto result = fetch (path, workFolder().getChildFile ("taldo_m_2.07.bin"));
+
+        EXPECT_EQ (result.getErrorMessage(), "the server sent nothing for 2 seconds");
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 60000.0);
         EXPECT_TRUE (filesIn (workFolder()).isEmpty());
     }
 }
@@ -208,7 +269,7 @@ TEST_F (FirmwareDownloadTest, AnEndlessBodyIsCutOffAtTheLargestImage)
 
     const auto result = fetch ("taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"));
 
-    EXPECT_EQ (result.getErrorMessage(), "the image came incomplete or larger than the unit takes");
+    EXPECT_EQ (result.getErrorMessage(), "the image is larger than the unit takes");
     EXPECT_TRUE (filesIn (workFolder()).isEmpty());
     EXPECT_LT (server.bodyBytesSent ("/taldo_m_2.07.bin"), toolSizes.maxBytes + readAheadBytes);
 }
@@ -258,6 +319,11 @@ TEST_F (FirmwareDownloadTest, OnlyHttpsOrLoopbackAddressesAreAllowed)
         { "HTTPS://firmware.example.com:8443/x.bin", true },
         { "http://127.0.0.1:8080/", true },
         { "http://localhost/", true },
+        { "http://LocalHost:8080/x.bin", true },
+        { "http://localhost.example.com/", false },
+        { "http://localhost./", false },
+        { "http://localhostx/", false },
+        { "http://localhost.:8080/", false },
         { "http://[::1]:99/", true },
         { "http://firmware.example.com/", false },
         { "http://127.0.0.1.example.com/", false },

@@ -446,6 +446,40 @@ TEST_F (SelectFirmwareStepTest, MidiBranchLoadsTheDownloadAndDeletesIt)
     EXPECT_TRUE (filesIn (workFolder()).isEmpty());
 }
 
+TEST_F (SelectFirmwareStepTest, MidiBranchExpectsTheVersionOfWhereTheImageCameFrom)
+{
+    // The version the unit must report after the upgrade: the catalogue entry's own, its file
+    // name's when the entry gives none, or a local file's name. Each source differs from the others.
+    const auto local = workFolder().getChildFile ("taldo_m_1.250.bin");
+    ASSERT_TRUE (local.replaceWithData (image.getData(), image.getSize()));
+
+    const struct { const char* source; const char* entryVersion; bool online; float expected; } cases[] = {
+        { "the catalogue entry's version", "1.300", true, 1.3f },
+        { "the entry's file name when it gives no version", "", true, 1.014f },
+        { "a local file's name", "", false, 1.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.source);
+        window = FakeWindow();
+        window.tool = false;
+        window.unitVersion = 1.0f;
+        window.online = c.online;
+        serveCatalogue ({ entry (2057, "Taldo-M", c.entryVersion, "taldo/taldo_m_1.014.bin") });
+        server.serve ("/taldo/taldo_m_1.014.bin", LoopbackHttpServer::bytes (image));
+        prompts.clear();
+        if (c.online)
+            queue (chooser (true));
+        else
+            prompts.answerFile (local);
+
+        EXPECT_EQ (run(), 1);
+        ASSERT_EQ (window.loadedVersions.size(), 1u);
+        EXPECT_EQ (quorlax::versionThousandths (window.loadedVersions[0]), quorlax::versionThousandths (c.expected));
+    }
+}
+
 TEST_F (SelectFirmwareStepTest, MidiBranchTriesThreeTimesThenOffersALocalFile)
 {
     VirtualClock clock;   // the pauses between attempts take no real time

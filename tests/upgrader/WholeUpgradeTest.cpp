@@ -176,19 +176,27 @@ namespace WholeUpgradeTest
 
     TEST_F (ToolUpgrade, EscapeEndsTheWaitForASlowServerAtOnce)
     {
-        // The server takes far longer to answer than the test waits: only a step whose window keeps
-        // running sees the Escape while it waits.
+        if (! cancelEndsRequestsUnderWay())
+            GTEST_SKIP() << noCancelUnderWine;
+
+        // The server takes far longer to answer than the test waits, and the server check's time-out
+        // is a minute: only a step whose window keeps running sees the Escape while it waits, and
+        // only a cancel that ends the request under way ends the wait in time.
         auto late = LoopbackHttpServer::text (200, UpgraderTest::catalogueXml ({ UpgraderTest::entry (taldoM, "Taldo-M", "2.07", "taldo_m_2.07.bin") }));
         late.headerDelayMs = 120000;
         server.serve ("/firmware.xml", late);
-        quorlax::serverLimits().connectTimeoutMs = 1000;
+        quorlax::serverLimits().connectTimeoutMs = 60000;
 
         auto& w = open (taldoM);
         quorlax::autoMode = false;
         w.productId = w.foundProductId = taldoM;
-        at ([this] { return titleSeen ("Looking for firmware on the server..."); }, [this] { pressEscape(); });
+        // Escape once the server has the request: the request is under way.
+        at ([this] { return titleSeen ("Looking for firmware on the server...") && server.requestCount ("/firmware.xml") > 0; },
+            [this] { pressEscape(); });
 
+        const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (w.onSelectFirmware (2), 0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 30000.0) << "the request under way was not ended";
 
         EXPECT_TRUE (quorlax::cancelRequested);
         EXPECT_TRUE (prompts.asked().empty()) << "no file chooser or box follows a cancel";
@@ -196,6 +204,46 @@ namespace WholeUpgradeTest
         EXPECT_LE (server.requestCount ("/firmware.xml"), 1) << "no further tries after the cancel";
         EXPECT_FALSE (quorlax::stepBusy);
         EXPECT_EQ (dialog->getName(), "Firmware Upgrade");
+    }
+
+    TEST_F (ToolUpgrade, EveryPressOfSelectVersionIsANewRequestWhateverEscapeEndedBefore)
+    {
+        auto late = LoopbackHttpServer::text (200, UpgraderTest::catalogueXml ({ UpgraderTest::entry (taldoM, "Taldo-M", "2.07", "taldo_m_2.07.bin") }));
+        late.headerDelayMs = 120000;
+        server.serve ("/firmware.xml", late);
+        quorlax::serverLimits().connectTimeoutMs = 60000;
+
+        auto& w = open (taldoM);
+        quorlax::autoMode = false;
+        w.productId = w.foundProductId = taldoM;
+        w.setStep (4);
+
+        // The first press: Escape ends its wait for the slow server.
+        at ([this] { return titleSeen ("Looking for firmware on the server..."); }, [this] { pressEscape(); });
+        click (3);
+        EXPECT_TRUE (prompts.asked().empty());
+        EXPECT_FALSE (quorlax::cancelRequested) << "the Escape ended its own request only";
+
+        // The server answers now. Each later press reaches it and offers the versions, also after
+        // an Escape that came while nothing ran.
+        serveCatalogue ({ UpgraderTest::entry (taldoM, "Taldo-M", "2.07", "taldo_m_2.07.bin") });
+        for (const bool escapeFirst : { false, true })
+        {
+            SCOPED_TRACE (escapeFirst ? "after an Escape while nothing ran" : "after the Escape that ended the first press");
+            if (escapeFirst)
+                pressEscape();
+
+            prompts.clear();
+            prompts.answer (0);   // the version chooser: Cancel
+            const auto requestsBefore = server.requestCount ("/firmware.xml");
+
+            click (3);
+
+            EXPECT_EQ (server.requestCount ("/firmware.xml") - requestsBefore, 2) << "the server check and the catalogue read";
+            ASSERT_EQ (prompts.asked().size(), 1u);
+            EXPECT_EQ (prompts.asked()[0].title, "Firmware Version");
+            EXPECT_FALSE (quorlax::cancelRequested);
+        }
     }
 
     //==============================================================================
