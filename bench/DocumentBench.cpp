@@ -12,10 +12,6 @@
  #include <malloc.h>
 #endif
 
-#if JUCE_LINUX
- #include <sys/resource.h>
-#endif
-
 #if ! JUCE_WINDOWS
  #include <fcntl.h>
  #include <unistd.h>
@@ -27,6 +23,8 @@
 #include "document/MappingFiles.h"
 #include "document/MappingReader.h"
 #include "shell/Platform.h"
+
+#include "LoadPeak.h"
 
 using namespace NsTaldo;
 
@@ -81,18 +79,6 @@ namespace
         juce::File folder;
         bool keep = false;
     };
-
-    // The largest resident size of this process so far, in MB (0 where the system does not tell).
-    double peakResidentMegabytes()
-    {
-       #if JUCE_LINUX
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return (double) usage.ru_maxrss / 1024.0;
-       #else
-        return 0.0;
-       #endif
-    }
 
     BenchFolder& benchFolder()
     {
@@ -216,13 +202,19 @@ static void BM_SaveWholeDocument (benchmark::State& state)
 }
 BENCHMARK (BM_SaveWholeDocument)->Unit (benchmark::kMillisecond);
 
-static void BM_SaveWholeDocumentFloor (benchmark::State& state)
+// The bytes of the shared document as a save writes them.
+static juce::MemoryBlock savedDocumentBytes()
 {
-    auto& hs = sharedHostState();
     const auto source = benchFolder().folder.getChildFile ("bench.plexa");
-    saveMappingFile (hs, source, false);
+    saveMappingFile (sharedHostState(), source, false);
     juce::MemoryBlock bytes;
     source.loadFileAsData (bytes);
+    return bytes;
+}
+
+static void BM_SaveWholeDocumentFloor (benchmark::State& state)
+{
+    const auto bytes = savedDocumentBytes();
     const auto file = benchFolder().folder.getChildFile ("floor.plexa");
 
     for (auto _ : state)
@@ -237,11 +229,7 @@ BENCHMARK (BM_SaveWholeDocumentFloor)->Unit (benchmark::kMillisecond);
 // the save survive a power cut costs; BM_SaveWholeDocument pays it too.
 static void BM_SaveWholeDocumentDurableFloor (benchmark::State& state)
 {
-    auto& hs = sharedHostState();
-    const auto source = benchFolder().folder.getChildFile ("bench.plexa");
-    saveMappingFile (hs, source, false);
-    juce::MemoryBlock bytes;
-    source.loadFileAsData (bytes);
+    const auto bytes = savedDocumentBytes();
     const auto file = benchFolder().folder.getChildFile ("durable.plexa");
     const auto temporary = benchFolder().folder.getChildFile ("durable.tmp");
 
@@ -393,7 +381,7 @@ static void BM_HostStartPath (benchmark::State& state)
         benchmark::DoNotOptimize (HostState::createAtStartUp()->state.getNumChildren());
 
     state.counters["user_default"] = sharedSettingsFileExists() ? 1 : 0;
-    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+    state.counters["peak_rss_MB"] = PlexaBench::peakMegabytesOfThisProcess();
 }
 BENCHMARK (BM_HostStartPath)->Unit (benchmark::kMillisecond);
 

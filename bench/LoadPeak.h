@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#if JUCE_LINUX
+ #include <sys/resource.h>
+#endif
+
 // The peak memory of loading a mapping file, each load in a process of its own so that no other
 // benchmark's memory counts: this program runs itself again with "--load-once <file>".
 namespace PlexaBench
@@ -17,15 +21,12 @@ namespace PlexaBench
     inline double peakMegabytesOfThisProcess()
     {
        #if JUCE_LINUX
-        juce::StringArray lines;
-        lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
-
-        for (const auto& line : lines)
-            if (line.startsWith ("VmHWM:"))
-                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() / 1024.0;
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (double) usage.ru_maxrss / 1024.0;
+       #else
+        return 0.0;
        #endif
-
-        return 0;
     }
 
     // The child's part: loads the file and prints its peak; its exit code says whether it loaded.

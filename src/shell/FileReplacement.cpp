@@ -100,6 +100,16 @@ namespace Platform
             }
         }
 
+        // fsync that is tried again when a signal cuts it short; 0 or the error.
+        int syncDescriptor (int fd)
+        {
+            while (::fsync (fd) != 0)
+                if (errno != EINTR)
+                    return errno;
+
+            return 0;
+        }
+
         bool sameFile (const struct stat& a, const struct stat& b)
         {
             return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -136,10 +146,7 @@ namespace Platform
             // Puts the bytes on the disk.
             bool sync()
             {
-                while (! failed && ::fsync (fd) != 0)
-                    if (errno != EINTR)
-                        failed = true;
-
+                failed = failed || syncDescriptor (fd) != 0;
                 return ! failed;
             }
 
@@ -230,11 +237,8 @@ namespace Platform
             if (fd < 0)
                 return false;
 
-            int result = 0;
-
-            while ((result = ::fsync (fd)) != 0 && errno == EINTR) {}
-
-            const bool synced = result == 0 || errno == EINVAL;
+            const auto error = syncDescriptor (fd);
+            const bool synced = error == 0 || error == EINVAL;
             ::close (fd);
             return synced;
         }
