@@ -248,6 +248,34 @@ namespace NsTaldo
         storeCapturedEntry();
     }
 
+    bool HotkeyPage::storeOnSelected (ActionKind result, const juce::String& shownName,
+                                      const std::function<void (juce::ValueTree)>& writeMapping)
+    {
+        using namespace HotkeyEdits;
+
+        // Without a name of its own (the name field showed the key line), the control shows the
+        // new key or wheel step; the field shows what it names.
+        const bool unnamed = withoutBlanksAndPluses (nameLabel.getText())
+                                .equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText()));
+
+        const bool written = editSelected (result, [&] (juce::ValueTree ctl)
+        {
+            writeMapping (ctl);
+            if (unnamed)
+                ctl.setProperty (DocIds::name, juce::String(), nullptr);
+        });
+
+        if (! written)
+            return false;
+
+        selectedButton->updateText();
+
+        if (unnamed)
+            nameLabel.setText (shownName, juce::dontSendNotification);
+
+        return true;
+    }
+
     void HotkeyPage::storeCapturedEntry()
     {
         using namespace HotkeyEdits;
@@ -278,34 +306,18 @@ namespace NsTaldo
                                              : display.removeCharacters (" ");
             const auto keyLine = desc.removeCharacters (" ").toUpperCase();
 
-            if (button != nullptr)
-            {
-                // Without a name of its own (the name field showed the key line), the control
-                // shows the new key; the field shows what the key names.
-                const bool unnamed = withoutBlanksAndPluses (nameLabel.getText())
-                                        .equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText()));
-
-                const bool written = editSelected (ActionKind (ActionKind::hotkey), [&] (juce::ValueTree ctl)
-                {
-                    ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
-                    ctl.setProperty (DocIds::ctrl, ctrl, nullptr);
-                    ctl.setProperty (DocIds::shift, shift, nullptr);
-                    ctl.setProperty (DocIds::alt, alt, nullptr);
-                    ctl.setProperty (DocIds::cmd, false, nullptr);
-                    ctl.setProperty (DocIds::key, usage, nullptr);
-                    ctl.setProperty (DocIds::keyName, display, nullptr);
-                    if (unnamed)
-                        ctl.setProperty (DocIds::name, juce::String(), nullptr);
-                });
-
-                if (! written)
-                    return;
-
-                button->updateText();
-
-                if (unnamed)
-                    nameLabel.setText (newName, juce::dontSendNotification);
-            }
+            if (button != nullptr
+                 && ! storeOnSelected (ActionKind (ActionKind::hotkey), newName, [&] (juce::ValueTree ctl)
+                    {
+                        ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
+                        ctl.setProperty (DocIds::ctrl, ctrl, nullptr);
+                        ctl.setProperty (DocIds::shift, shift, nullptr);
+                        ctl.setProperty (DocIds::alt, alt, nullptr);
+                        ctl.setProperty (DocIds::cmd, false, nullptr);
+                        ctl.setProperty (DocIds::key, usage, nullptr);
+                        ctl.setProperty (DocIds::keyName, display, nullptr);
+                    }))
+                return;
 
             hotkeyText.setText (keyLine, juce::dontSendNotification);
         }
@@ -313,29 +325,15 @@ namespace NsTaldo
         {
             const juce::String wheelText (lastKeyEntry.wheel.deltaY > 0 ? "Wheel Up" : "Wheel Down");
 
-            if (button != nullptr)
-            {
-                const bool unnamed = withoutBlanksAndPluses (nameLabel.getText())
-                                        .equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText()));
-
-                const bool written = editSelected (ActionKind (ActionKind::mouse), [&] (juce::ValueTree ctl)
-                {
-                    ctl.setProperty (DocIds::valueType, "mouse", nullptr);
-                    for (auto* id : { &DocIds::ctrl, &DocIds::shift, &DocIds::alt, &DocIds::cmd, &DocIds::key })
-                        ctl.setProperty (*id, 0, nullptr);
-                    ctl.setProperty (DocIds::keyName, wheelText.toLowerCase(), nullptr);
-                    if (unnamed)
-                        ctl.setProperty (DocIds::name, juce::String(), nullptr);
-                });
-
-                if (! written)
-                    return;
-
-                button->updateText();
-
-                if (unnamed)
-                    nameLabel.setText (wheelText.toLowerCase(), juce::dontSendNotification);
-            }
+            if (button != nullptr
+                 && ! storeOnSelected (ActionKind (ActionKind::mouse), wheelText.toLowerCase(), [&] (juce::ValueTree ctl)
+                    {
+                        ctl.setProperty (DocIds::valueType, "mouse", nullptr);
+                        for (auto* id : { &DocIds::ctrl, &DocIds::shift, &DocIds::alt, &DocIds::cmd, &DocIds::key })
+                            ctl.setProperty (*id, 0, nullptr);
+                        ctl.setProperty (DocIds::keyName, wheelText.toLowerCase(), nullptr);
+                    }))
+                return;
 
             hotkeyText.setText (wheelText.toUpperCase(), juce::dontSendNotification);
         }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "document/ActionKind.h"
 #include "editor/MappableButton.h"
+
+#include <functional>
 
 namespace NsTaldo
 {
@@ -71,6 +74,11 @@ namespace NsTaldo
         void nameEditorShown();
         void nameChanged();
         void storeCapturedEntry();
+
+        // Writes a captured key or wheel step into the selected control through the document's
+        // door, then shows it; false when the door refused it.
+        bool storeOnSelected (ActionKind result, const juce::String& shownName,
+                              const std::function<void (juce::ValueTree)>& writeMapping);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HotkeyPage)
     };

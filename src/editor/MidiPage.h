@@ -34,9 +34,9 @@ namespace NsTaldo
         void fillValueChooser (const juce::ValueTree& ctl);
 
     private:
-        // A Pro Tools zone (zoneChosen) or port was chosen: the pair names the switch it sends.
         // Writes what a choice on a chooser makes of the selected control (through the door).
         void writeChoice (juce::ComboBox* chooser, juce::ValueTree ctl, MappableButton& button);
+        // A Pro Tools zone (zoneChosen) or port was chosen: the pair names the switch it sends.
         void choseHuiPair (juce::ValueTree& ctl, bool zoneChosen);
         void nameEditorShown();
         void nameChanged();
