@@ -53,6 +53,28 @@ namespace quorlax
 
     namespace FirmwareCatalogueImpl
     {
+        // The catalogue read off the message thread (runOffMessageThread), while the loop keeps
+        // running; shouldStop answering true cancels it, and it then fails with fetchCancelledText.
+        // finished, when given, is set once the read is over.
+        juce::Result fetchOffMessageThread (int productId, juce::ValueTree& catalogue,
+                                            const std::function<bool()>& shouldStop, std::atomic<bool>* finished)
+        {
+            juce::ValueTree fetched ("firmwares");
+            auto result = juce::Result::ok();
+            runOffMessageThread ([productId, &fetched, &result, finished] (ServerCancel& cancel)
+            {
+                result = fetchFirmwareCatalogue (productId, fetched, &cancel);
+                if (cancel.isCancelled())
+                    result = juce::Result::fail (fetchCancelledText);
+                if (finished != nullptr)
+                    *finished = true;
+            }, shouldStop);
+
+            // The tree is handed over here, on the message thread, which owns it from now on.
+            catalogue = fetched;
+            return result;
+        }
+
         // How long a catalogue read runs before the box that lets the user skip it appears.
         constexpr double waitBoxDelayMs = 1500.0;
 
@@ -64,17 +86,7 @@ namespace quorlax
             bool boxShown = false;
             const auto started = juce::Time::getMillisecondCounterHiRes();
 
-            juce::ValueTree fetched ("firmwares");
-            auto result = juce::Result::ok();
-
-            runOffMessageThread ([productId, &fetched, &result, &finished] (ServerCancel& cancel)
-            {
-                result = fetchFirmwareCatalogue (productId, fetched, &cancel);
-                if (cancel.isCancelled())
-                    result = juce::Result::fail (fetchCancelledText);
-                finished = true;
-            },
-            [&finished, &boxShown, started]
+            return fetchOffMessageThread (productId, catalogue, [&finished, &boxShown, started]
             {
                 if (boxShown || finished.load() || juce::Time::getMillisecondCounterHiRes() - started < waitBoxDelayMs)
                     return false;
@@ -83,10 +95,7 @@ namespace quorlax
                 ServerWaitBox box ("Looking for firmware on the server...", "Skip", [&finished] { return finished.load(); });
                 const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
                 return Prompts::get().runDialog (box, "Firmware Upgrade", background, true, false) != 1;
-            });
-
-            catalogue = fetched;
-            return result;
+            }, &finished);
         }
     }
 
@@ -126,18 +135,7 @@ namespace quorlax
     juce::Result fetchFirmwareCatalogueInBackground (int productId, juce::ValueTree& catalogue,
                                                      const std::function<bool()>& shouldStop)
     {
-        juce::ValueTree fetched ("firmwares");
-        auto result = juce::Result::ok();
-        runOffMessageThread ([productId, &fetched, &result] (ServerCancel& cancel)
-        {
-            result = fetchFirmwareCatalogue (productId, fetched, &cancel);
-            if (cancel.isCancelled())
-                result = juce::Result::fail (fetchCancelledText);
-        }, shouldStop);
-
-        // The tree is handed over here, on the message thread, which owns it from now on.
-        catalogue = fetched;
-        return result;
+        return FirmwareCatalogueImpl::fetchOffMessageThread (productId, catalogue, shouldStop, nullptr);
     }
 
     juce::Result fetchFirmwareCatalogue (int productId, juce::ValueTree& catalogue, ServerCancel* stop)

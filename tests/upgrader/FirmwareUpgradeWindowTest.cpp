@@ -54,6 +54,19 @@ namespace
         VirtualClock clock;
     };
 
+    // The upgrade window in a dialog on the desktop (the last one found), or null; dialog is set
+    // to the dialog that holds it.
+    FirmwareUpgradeComponent* upgradeWindowOnDesktop (juce::DialogWindow*& dialog)
+    {
+        FirmwareUpgradeComponent* window = nullptr;
+        dialog = nullptr;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                if (auto* w = dynamic_cast<FirmwareUpgradeComponent*> (d->getContentComponent()))
+                    window = w, dialog = d;
+        return window;
+    }
+
     // The upgrade window shown by a scripted dialog, or null.
     FirmwareUpgradeComponent* asWindow (juce::Component& content)
     {
@@ -542,12 +555,8 @@ TEST (UpgradeWindowDialog, ClosingDuringAStepKeepsTheWindowUntilTheStepEnds_Real
 
     juce::MessageManager::callAsync ([seen, &windowAfterStep, &tool]
     {
-        FirmwareUpgradeComponent* window = nullptr;
         juce::DialogWindow* dialog = nullptr;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                if (auto* w = dynamic_cast<FirmwareUpgradeComponent*> (d->getContentComponent()))
-                    window = w, dialog = d;
+        auto* window = upgradeWindowOnDesktop (dialog);
 
         if (window == nullptr)
         {
@@ -605,12 +614,8 @@ TEST (UpgradeWindowDialog, KeysReachTheWindowAsSoonAsItOpens_RealWindow)
 
     juce::Timer::callAfterDelay (400, [seen]
     {
-        FirmwareUpgradeComponent* window = nullptr;
         juce::DialogWindow* dialog = nullptr;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                if (auto* w = dynamic_cast<FirmwareUpgradeComponent*> (d->getContentComponent()))
-                    window = w, dialog = d;
+        auto* window = upgradeWindowOnDesktop (dialog);
 
         if (window == nullptr || dialog->getPeer() == nullptr)
         {

@@ -53,6 +53,16 @@ namespace WholeUpgradeTest
             return n;
         }
 
+        // The server takes far longer to answer the catalogue than any test waits, and the server
+        // check's time-out is a minute.
+        void serveCatalogueTooLate()
+        {
+            auto late = LoopbackHttpServer::text (200, UpgraderTest::catalogueXml ({ UpgraderTest::entry (taldoM, "Taldo-M", "2.07", "taldo_m_2.07.bin") }));
+            late.headerDelayMs = 120000;
+            server.serve ("/firmware.xml", late);
+            quorlax::serverLimits().connectTimeoutMs = 60000;
+        }
+
         bool eraseMessageShowing() const
         {
             return window->getProgressTitleLabel().getText().startsWith ("Ready to erase the old firmware...");
@@ -182,10 +192,7 @@ namespace WholeUpgradeTest
         // The server takes far longer to answer than the test waits, and the server check's time-out
         // is a minute: only a step whose window keeps running sees the Escape while it waits, and
         // only a cancel that ends the request under way ends the wait in time.
-        auto late = LoopbackHttpServer::text (200, UpgraderTest::catalogueXml ({ UpgraderTest::entry (taldoM, "Taldo-M", "2.07", "taldo_m_2.07.bin") }));
-        late.headerDelayMs = 120000;
-        server.serve ("/firmware.xml", late);
-        quorlax::serverLimits().connectTimeoutMs = 60000;
+        serveCatalogueTooLate();
 
         auto& w = open (taldoM);
         quorlax::autoMode = false;
@@ -208,10 +215,7 @@ namespace WholeUpgradeTest
 
     TEST_F (ToolUpgrade, EveryPressOfSelectVersionIsANewRequestWhateverEscapeEndedBefore)
     {
-        auto late = LoopbackHttpServer::text (200, UpgraderTest::catalogueXml ({ UpgraderTest::entry (taldoM, "Taldo-M", "2.07", "taldo_m_2.07.bin") }));
-        late.headerDelayMs = 120000;
-        server.serve ("/firmware.xml", late);
-        quorlax::serverLimits().connectTimeoutMs = 60000;
+        serveCatalogueTooLate();
 
         auto& w = open (taldoM);
         quorlax::autoMode = false;
