@@ -205,9 +205,7 @@ namespace NsTaldo
 
         const auto active = anySet (slotChanged) || anySet (slotPendingSend);
 
-        // With the link off (upgrader running, editor gone) the slots wait, pending, for it to be
-        // enabled again.
-        if (active && syncReady && linkEnabled)
+        if (active && syncReady)
             syncChangedSlots();
 
         storeUserDefault();
@@ -267,6 +265,8 @@ namespace NsTaldo
     {
         using namespace ConnectionTimerParts;
 
+        // With the link off (upgrader running, editor gone) the slots wait, changed, for it to be
+        // enabled again.
         if (editorHost == nullptr || ! linkEnabled)
             return;
 

@@ -1,6 +1,7 @@
 #include "unitlink/Host.h"
 
 #include "document/EditorValues.h"
+#include "unitlink/LinkPorts.h"
 #include "unitlink/LinkState.h"
 #include "unitlink/MidiInputHandler.h"
 #include "unitlink/PortFilters.h"
@@ -82,19 +83,19 @@ namespace NsTaldo
             if (sendInProgress)
                 return false;
 
-            output->sendMessageNow (wake);
+            // Once the link is off (the editor gone during a wait) nothing more goes out.
+            if (! sendOnLink (*output, wake))
+                break;
 
             if (command == UnitMessages::handshake)
             {
-                output->sendMessageNow (wake);
+                sendOnLink (*output, wake);
                 waitMs (1);
-
-                // The link went off during the wait (the editor going): nothing more goes out.
-                if (! linkEnabled)
-                    break;
             }
 
-            output->sendMessageNow (message);
+            if (! sendOnLink (*output, message))
+                break;
+
             waitMs (1);
         }
 

@@ -3,6 +3,7 @@
 #include "unitlink/Host.h"
 #include "unitlink/LinkState.h"
 #include "unitlink/MidiInputHandler.h"
+#include "unitlink/MidiPorts.h"
 
 namespace NsTaldo
 {
@@ -35,6 +36,15 @@ namespace NsTaldo
     {
         linkEnabled = false;
         reconnectDevicePorts (false, false);
+    }
+
+    bool sendOnLink (MidiOutputPort& output, const juce::MidiMessage& message)
+    {
+        if (! linkEnabled)
+            return false;
+
+        output.sendMessageNow (message);
+        return true;
     }
 
     int findOpenOutputIndex (const juce::String& identifier)

@@ -60,8 +60,7 @@ namespace NsTaldo
             // then ends for want of answers.
             UnitSendSequence sequence (productId, [output] (const juce::MidiMessage& message)
             {
-                if (linkEnabled)
-                    output->sendMessageNow (message);
+                sendOnLink (*output, message);
             });
 
             auto result = sequence.run();
