@@ -42,8 +42,8 @@ namespace NsTaldo
             if (file.existsAsFile() && ! file.hasWriteAccess())
                 return false;
 
-            juce::TemporaryFile probe (file, juce::TemporaryFile::useHiddenFile);
-            return juce::FileOutputStream (probe.getFile()).openedOk();
+            // Asked of the rule every save goes through, in the folder a save would write.
+            return Platform::FileReplacement::canSave (file);
         }
     }
 
@@ -130,14 +130,8 @@ namespace NsTaldo
             if (target == juce::File() || ! target.getParentDirectory().createDirectory())
                 return failed ({});
 
-            Platform::FileReplacement replacement (target, true);
-            auto* out = replacement.getStream();
-
-            if (out != nullptr && out->write (bytes.getData(), bytes.getSize())
-                 && replacement.commit ((juce::int64) bytes.getSize()))
-                return juce::Result::ok();
-
-            return failed (replacement.getRefusal());
+            const auto written = Platform::FileReplacement::writeWhole (target, bytes.getData(), bytes.getSize());
+            return written.wasOk() ? written : failed (written.getErrorMessage());
         }
     }
 

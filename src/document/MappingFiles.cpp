@@ -120,10 +120,10 @@ namespace NsTaldo
         format.customEncoding = "UTF-8";
         format.lineWrapLength = 60;
 
-        juce::String refusal;
+        juce::String why;
 
-        if (! TreeXmlWriter::writeToFile (tree, file, format, &refusal))
-            return juce::Result::fail ("Failed to write mapping file" + (refusal.isEmpty() ? juce::String() : ": " + refusal));
+        if (! TreeXmlWriter::writeToFile (tree, file, format, &why))
+            return juce::Result::fail ("Failed to write mapping file" + (why.isEmpty() ? juce::String() : ": " + why));
 
         return juce::Result::ok();
     }

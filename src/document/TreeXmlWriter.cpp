@@ -255,19 +255,25 @@ namespace NsTaldo::TreeXmlWriter
     }
 
     bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format,
-                      juce::String* refusal)
+                      juce::String* failure)
     {
-        Platform::FileReplacement replacement (file, false);
-        auto* out = replacement.getStream();
+        Platform::FileReplacement replacement (file);
+        bool written = false;
 
-        if (refusal != nullptr)
-            *refusal = replacement.getRefusal();
+        if (auto* out = replacement.getStream())
+        {
+            Writer writer (format, out);
+            writer.writeDocument (tree);
+            written = writer.flush() && replacement.commit (writer.bytesWritten);
 
-        if (out == nullptr)
-            return false;
+            // A write that failed has its cause in the replacement only once it is committed.
+            if (! written)
+                replacement.commit (writer.bytesWritten);
+        }
 
-        Writer writer (format, out);
-        writer.writeDocument (tree);
-        return writer.flush() && replacement.commit (writer.bytesWritten);
+        if (! written && failure != nullptr)
+            *failure = replacement.getFailure();
+
+        return written;
     }
 }

@@ -14,8 +14,8 @@ namespace NsTaldo::TreeXmlWriter
 
     // Writes the text into a temporary file beside the target, then replaces the target with it
     // (see Platform::FileReplacement); when any write fails the target stays as it was and the
-    // result is false. refusal, when given, receives why the target was refused (a special file,
-    // a link that is not followed), for the user; it stays empty for other failures.
+    // result is false. failure, when given, receives why, in words for the user (a special file,
+    // a link that is not followed, a full disk, no permission).
     bool writeToFile (const juce::ValueTree& tree, const juce::File& file, const juce::XmlElement::TextFormat& format,
-                      juce::String* refusal = nullptr);
+                      juce::String* failure = nullptr);
 }

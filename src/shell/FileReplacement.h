@@ -4,52 +4,103 @@
 
 #include <memory>
 
+#if ! JUCE_WINDOWS
+ #include <sys/types.h>
+#endif
+
 namespace Platform
 {
-    // Writes a file whole or not at all: the bytes go into a temporary file beside the target,
-    // which then takes the target's place. The temporary file is made before a byte is written,
-    // with the target's access mode (0600 when there is no target yet), so no one who cannot read
-    // the old file can read the new one while it is written. It is on the disk before it takes the
-    // target's place, and the folder is synced after the rename, so a save reported done survives
-    // a power cut. Leftovers of an interrupted earlier save of the same file are removed first;
-    // a running save holds a lock on its temporary file, and a locked one is never removed.
+    // Writes a file whole or not at all, and changes nothing of it but its content. Every file
+    // the program writes goes through here.
     //
-    // A symbolic link is written through to the file it leads to, as editors do, but only where
-    // the system itself would follow it with its guard for shared folders on: a link in a
-    // world-writable folder with the sticky bit is followed only when it belongs to this user or
-    // to the folder's owner. The end must be a regular file or not exist yet: a folder, a device,
-    // a FIFO or a socket is never replaced.
+    // The path is followed one step at a time as the system follows it: each link from the real
+    // folder that holds it (so ".." in a link's target is the real folder's parent), and in a
+    // world-writable folder with the sticky bit only a link of this user's or of the folder's
+    // owner. The end must be a regular file or not exist yet: a folder, a device, a FIFO or a
+    // socket is never replaced. The folder found is kept open, and the temporary file is made,
+    // synced, renamed over the target and removed relative to that open folder, so what was
+    // checked is what is written even when a folder on the path is changed meanwhile.
+    //
+    // The temporary file is hidden, named by the target's name, a mark of the program's own and a
+    // random part (never longer than the 255 bytes a file system takes), and made private (0600).
+    // At the commit it takes the old file's owner and group (where the process may set them), its
+    // access ACL and other extended attributes and its mode (without set-ID bits when the owner or
+    // group could not be kept), or for a new file the usual mode (0666 less the umask); it is then
+    // synced, renamed over the target, and the folder is synced. A running save holds a lock on its
+    // temporary file; earlier saves' leftovers of exactly the program's form, regular files of this
+    // user's that no running save holds, are removed first. Nothing a user made is ever removed.
     class FileReplacement final
     {
     public:
-        // hidden: the temporary file's name starts with a dot.
-        FileReplacement (const juce::File& target, bool hidden);
+        enum class Target
+        {
+            userFile,     // links followed as the system would; a new file takes the usual mode
+            privateFile   // in the program's own work folder: a link at the name is replaced itself,
+                          // not followed, and the file is the owner's alone (0600)
+        };
+
+        explicit FileReplacement (const juce::File& target, Target kind = Target::userFile);
         ~FileReplacement();
 
         // Where the bytes go; null when the temporary file could not be made or the target was
         // refused, and then nothing was changed.
         juce::OutputStream* getStream() noexcept { return stream.get(); }
 
-        // Why the target was refused, in words for the user (a link not followed, a special
-        // file); empty when it was not refused.
-        const juce::String& getRefusal() const noexcept { return refusal; }
+        // Why the save failed, in words for the user: why the target was refused (a link not
+        // followed, a special file) or what stopped the write (a full disk, a read-only file
+        // system, no permission). Empty while nothing failed.
+        const juce::String& getFailure() const noexcept { return failure; }
 
-        // Ends the write: when all expectedSize bytes arrived, the file takes its final mode (the
-        // target's, or the usual one of a new file), is synced and replaces the target. False,
-        // with the target as it was, when anything failed before the replacement.
+        // Ends the write: when all expectedSize bytes arrived, the file takes its final owner,
+        // attributes and mode, is synced and replaces the target. False, with the target as it
+        // was and the temporary file removed, when anything failed before the replacement; once
+        // the file has replaced the target the save has succeeded.
         bool commit (juce::int64 expectedSize);
 
-        // The names of temporary files that a save of target may leave behind: the target's name
-        // without its extension, "_temp", eight hex digits and the extension (a dot before all of
-        // it for a hidden one).
-        static bool isTemporaryFileOf (const juce::File& candidate, const juce::File& target, bool hidden);
+        // Writes the bytes as the whole file; failed with the reason of getFailure.
+        static juce::Result writeWhole (const juce::File& target, const void* data, size_t size,
+                                        Target kind = Target::userFile);
+
+        // True when a save of target could be made now, or would be refused for the target itself
+        // (a special file, a link not followed), which the save then reports: false when no
+        // temporary file can be made in the folder the save would write. Leaves nothing behind.
+        static bool canSave (const juce::File& target);
+
+        // The name of a temporary file for a target of this name, with the given random part.
+        static juce::String temporaryNameFor (const juce::String& targetName, juce::uint64 randomPart);
+
+        // True when the name has exactly the form temporaryNameFor gives for this target's name.
+        static bool isTemporaryNameOf (const juce::String& candidateName, const juce::String& targetName);
+
+       #if ! JUCE_WINDOWS
+        // The system calls a save makes where they can fail or where their order matters, and the
+        // moment between the check of the target and the first change; the real ones by default.
+        // Tests put their own in place to record the calls or to make one fail as a system would.
+        struct SystemCalls
+        {
+            virtual ~SystemCalls() = default;
+            virtual int openAt (int folder, const char* name, int flags, mode_t mode);
+            virtual ssize_t write (int fd, const void* data, size_t size);
+            virtual int flock (int fd, int operation);
+            virtual int fsync (int fd);
+            virtual int renameAt (int folder, const char* from, const char* to);
+            virtual int close (int fd);
+            virtual void targetChecked() {}
+        };
+
+        // Puts calls in place for the saves that follow (null: the real ones again).
+        static void setSystemCallsForTests (SystemCalls* calls);
+       #endif
 
     private:
-        juce::File target, temporary;
-        juce::String refusal;
+        struct State;
+        std::unique_ptr<State> state;
+        juce::String failure;
         std::unique_ptr<juce::OutputStream> stream;
-        int mode = -1;   // the target's access mode, -1 when there is none (or no modes)
         bool committed = false;
+        bool refused = false;
+
+        void discard();
 
         JUCE_DECLARE_NON_COPYABLE (FileReplacement)
     };

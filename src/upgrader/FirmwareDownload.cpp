@@ -1,4 +1,5 @@
 #include "upgrader/FirmwareDownload.h"
+#include "shell/FileReplacement.h"
 #include "shell/Platform.h"
 #include "unitlink/Wait.h"
 
@@ -107,11 +108,14 @@ namespace quorlax
         if (target.isDirectory() && ! Platform::isLink (target))
             return juce::Result::fail ("a folder stands where the image should go");
 
-        if ((Platform::isLink (target) || target.existsAsFile()) && ! target.deleteFile())
-            return juce::Result::fail ("the old file at " + target.getFullPathName() + " cannot be replaced");
+        juce::MemoryBlock image;
+        if (! part.loadFileAsData (image) || (juce::int64) image.getSize() != size)
+            return juce::Result::fail ("the download file cannot be read");
 
-        if (! part.moveFileTo (target))
-            return juce::Result::fail ("the image cannot be moved to " + target.getFullPathName());
+        const auto written = Platform::FileReplacement::writeWhole (target, image.getData(), image.getSize(),
+                                                                    Platform::FileReplacement::Target::privateFile);
+        if (written.failed())
+            return juce::Result::fail ("the image cannot be written to " + target.getFullPathName() + ": " + written.getErrorMessage());
 
         return juce::Result::ok();
     }

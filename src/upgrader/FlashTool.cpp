@@ -1,5 +1,6 @@
 #include "upgrader/FlashTool.h"
 
+#include "shell/FileReplacement.h"
 #include "shell/ProgramSettings.h"
 #include "unitlink/Wait.h"
 #include "upgrader/FirmwareCatalogue.h"
@@ -340,19 +341,7 @@ namespace quorlax
         if (! file.getParentDirectory().createDirectory())
             return false;
 
-        if (! file.existsAsFile() && ! file.create())
-            return false;
-
-        juce::FileOutputStream out (file);
-        if (! out.openedOk())
-            return false;
-
-        out.setPosition (0);
-        out.truncate();
-        const bool written = bytes.isEmpty()
-                          || out.write (bytes.getRawDataPointer(), static_cast<size_t> (bytes.size()));
-        out.flush();
-        return written && ! out.getStatus().failed();
+        return Platform::FileReplacement::writeWhole (file, bytes.getRawDataPointer(), (size_t) bytes.size()).wasOk();
     }
 
     bool inToolFamily (int productId)

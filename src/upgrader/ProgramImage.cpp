@@ -1,5 +1,6 @@
 #include "upgrader/ProgramImage.h"
 
+#include "shell/FileReplacement.h"
 #include "shell/Platform.h"
 #include "unitlink/ProductRegistry.h"
 #include "unitlink/Wait.h"
@@ -100,22 +101,12 @@ namespace quorlax
         // Nothing is left at the path when it fails.
         bool writeNewFile (const juce::File& file, const juce::Array<juce::uint8>& bytes)
         {
-            if (! clearPath (file) || ! Platform::createNewPrivateFile (file))
-                return false;
+            const auto written = Platform::FileReplacement::writeWhole (file, bytes.getRawDataPointer(), (size_t) bytes.size(),
+                                                                        Platform::FileReplacement::Target::privateFile);
+            if (written.failed())
+                clearPath (file);
 
-            bool written = false;
-            {
-                juce::FileOutputStream out (file);
-                written = out.openedOk()
-                          && (bytes.isEmpty() || out.write (bytes.getRawDataPointer(), static_cast<size_t> (bytes.size())));
-                out.flush();
-                written = written && ! out.getStatus().failed();
-            }
-
-            if (! written)
-                file.deleteFile();
-
-            return written;
+            return written.wasOk();
         }
 
         enum class ImageRead { ok, missing, empty, tooLarge };

@@ -295,7 +295,8 @@ TEST_F(HostStateTest, AFailedSettingsWriteKeepsThePreviousFile)
             result = hs.saveState();
         }
 
-        EXPECT_EQ(result.getErrorMessage(), "Failed to write settings file");
+        EXPECT_TRUE(result.getErrorMessage().startsWith("Failed to write settings file: the file is too large for the file system of "))
+            << result.getErrorMessage();
         juce::MemoryBlock now;
         ASSERT_TRUE(file.loadFileAsData(now));
         EXPECT_EQ(now, previous);

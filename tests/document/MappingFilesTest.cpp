@@ -252,7 +252,8 @@ TEST_F(MappingFilesTest, AFailedWriteReportsAndKeepsThePreviousFile)
 
     // The target's folder is a plain file: nothing can be written there.
     const auto blocker = writeText("blocker", "x");
-    EXPECT_EQ(saveMappingFile(hs, blocker.getChildFile("a.plexa"), false).getErrorMessage(), "Failed to write mapping file");
+    EXPECT_EQ(saveMappingFile(hs, blocker.getChildFile("a.plexa"), false).getErrorMessage(),
+              "Failed to write mapping file: a part of " + blocker.getFullPathName() + " is not a folder");
 
     if (! PlexaTest::ScopedFileSizeLimit::available)
         GTEST_SKIP() << "no file-size limit on this system";
@@ -266,7 +267,8 @@ TEST_F(MappingFilesTest, AFailedWriteReportsAndKeepsThePreviousFile)
             result = saveMappingFile(hs, file, false);
         }
 
-        EXPECT_EQ(result.getErrorMessage(), "Failed to write mapping file");
+        EXPECT_TRUE(result.getErrorMessage().startsWith("Failed to write mapping file: the file is too large for the file system of "))
+            << result.getErrorMessage();
         EXPECT_EQ(file.loadFileAsString(), previous);
     }
 

@@ -73,7 +73,7 @@ protected:
     {
         const char* what;
         juce::File target;
-        bool hidden;   // the kind of temporary file names it uses
+        bool isSettings;
         std::function<juce::Result()> result;
 
         bool save() const   { return result().wasOk(); }
@@ -93,10 +93,9 @@ protected:
     }
 
     // A name that the save of the target takes its leftovers by.
-    static juce::File leftoverName (const Saver& saver, const char* hexDigits)
+    static juce::File leftoverName (const Saver& saver, juce::uint64 randomPart)
     {
-        return saver.target.getSiblingFile ((saver.hidden ? "." : "") + saver.target.getFileNameWithoutExtension()
-                                             + "_temp" + hexDigits + saver.target.getFileExtension());
+        return saver.target.getSiblingFile (Platform::FileReplacement::temporaryNameFor (saver.target.getFileName(), randomPart));
     }
 
    #if ! JUCE_WINDOWS
@@ -135,7 +134,7 @@ TEST_F (SavingFilesTest, ASaveNeverRemovesTheTemporaryFileOfAnotherRunningSave)
 
         // A save of the same file half written while another one runs from start to end.
         {
-            Platform::FileReplacement running (saver.target, saver.hidden);
+            Platform::FileReplacement running (saver.target);
             ASSERT_NE (running.getStream(), nullptr);
             ASSERT_TRUE (running.getStream()->write ("first", 5));
 
@@ -170,9 +169,11 @@ TEST_F (SavingFilesTest, AnInterruptedSaveLeavesOnlyAPrivateCopyThatTheNextSaveR
             const auto before = saver.target.loadFileAsString();
             killedMidWrite (saver);
 
+            // Private until the save ends, whatever the target's mode.
             const auto leftovers = othersIn (dir, saver.target);
             ASSERT_EQ (leftovers.size(), 1);
-            EXPECT_EQ (modeOf (leftovers[0]) & 07777, (mode_t) (mode >= 0 ? mode : 0600));
+            EXPECT_EQ (modeOf (leftovers[0]) & 07777, (mode_t) 0600);
+            EXPECT_TRUE (Platform::FileReplacement::isTemporaryNameOf (leftovers[0].getFileName(), saver.target.getFileName()));
             EXPECT_EQ (saver.target.loadFileAsString(), before);
 
             ASSERT_TRUE (saver.save());
@@ -184,11 +185,16 @@ TEST_F (SavingFilesTest, AnInterruptedSaveLeavesOnlyAPrivateCopyThatTheNextSaveR
             }
         }
 
-        // The user's own files of names like a leftover's stay.
+        // The user's own files stay, those named as older versions named their temporary files
+        // too, and those that differ from the program's form in the least.
         const auto stem = saver.target.getFileNameWithoutExtension();
         const auto extension = saver.target.getFileExtension();
+        const auto program = Platform::FileReplacement::temporaryNameFor (saver.target.getFileName(), 0xcafebabe);
 
-        for (const auto& name : { stem + "_temp1" + extension, "." + stem + "_temp12" + extension, stem + "_tempabcdefgh" + extension })
+        for (const auto& name : { stem + "_temp1" + extension, "." + stem + "_temp12" + extension, stem + "_tempabcdefgh" + extension,
+                                  stem + "_temp20240315" + extension, stem + "_tempcafebabe" + extension,
+                                  "." + stem + "_tempcafebabe" + extension, program.substring (1), program + "0",
+                                  program.dropLastCharacters (1), program.toUpperCase(), program + extension })
         {
             SCOPED_TRACE (name);
             const auto own = saver.target.getSiblingFile (name);
@@ -244,10 +250,10 @@ TEST_F (SavingFilesTest, TheRemovalOfLeftoversTakesOnlyThisUsersRegularFiles)
 
         // Named like leftovers, but a FIFO, a link, a folder, and (where a second account can own
         // one) another account's file.
-        const auto fifo = leftoverName (saver, "0000aaaa");
-        const auto link = leftoverName (saver, "0000bbbb");
-        const auto subfolder = leftoverName (saver, "0000cccc");
-        const auto others = leftoverName (saver, "0000dddd");
+        const auto fifo = leftoverName (saver, 0xaaaa);
+        const auto link = leftoverName (saver, 0xbbbb);
+        const auto subfolder = leftoverName (saver, 0xcccc);
+        const auto others = leftoverName (saver, 0xdddd);
         ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
         ASSERT_EQ (::symlink (saver.target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
         ASSERT_TRUE (subfolder.createDirectory());
@@ -259,7 +265,7 @@ TEST_F (SavingFilesTest, TheRemovalOfLeftoversTakesOnlyThisUsersRegularFiles)
         }
 
         // And one true leftover of this user's, which goes.
-        const auto mine = leftoverName (saver, "0000eeee");
+        const auto mine = leftoverName (saver, 0xeeee);
         ASSERT_TRUE (mine.replaceWithText ("half"));
 
         ASSERT_TRUE (saver.save());
@@ -396,7 +402,7 @@ TEST_F (SavingFilesTest, LinksInSharedFoldersAreFollowedOnlyWhereTheSystemWouldF
                 }
                 else
                 {
-                    EXPECT_TRUE (saver.hidden && folder.file ("user/Quorlax/TaldoM/TaldoM.conf").existsAsFile());
+                    EXPECT_TRUE (saver.isSettings && folder.file ("user/Quorlax/TaldoM/TaldoM.conf").existsAsFile());
                 }
 
                 EXPECT_EQ (privateFile.loadFileAsString(), "secret");
@@ -424,7 +430,7 @@ TEST_F (SavingFilesTest, LinksInSharedFoldersAreFollowedOnlyWhereTheSystemWouldF
         ASSERT_EQ (::symlink (planted.getFullPathName().toRawUTF8(), saver.target.getFullPathName().toRawUTF8()), 0);
 
         const auto result = saver.result();
-        EXPECT_TRUE (result.failed() || saver.hidden);
+        EXPECT_TRUE (result.failed() || saver.isSettings);
         EXPECT_EQ (privateFile.loadFileAsString(), "secret");
 
         ::unlink (saver.target.getFullPathName().toRawUTF8());
