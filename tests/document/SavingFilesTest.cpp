@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include "document/AppProperties.h"
 #include "document/HostState.h"
 #include "document/MappingFiles.h"
 #include "shell/FileReplacement.h"
 #include "support/DocumentFixtures.h"
 #include "support/OtherAccount.h"
+#include "support/SaveCalls.h"
 #include "support/TempFolder.h"
 
 #if ! JUCE_WINDOWS
  #include <csignal>
+ #include <cstring>
+ #include <fcntl.h>
  #include <sys/resource.h>
  #include <sys/socket.h>
  #include <sys/stat.h>
  #include <sys/un.h>
+ #include <sys/xattr.h>
  #include <sys/wait.h>
  #include <unistd.h>
 #endif
@@ -144,6 +149,65 @@ TEST_F (SavingFilesTest, ASaveNeverRemovesTheTemporaryFileOfAnotherRunningSave)
 
         EXPECT_EQ (saver.target.loadFileAsString(), "first");
         EXPECT_TRUE (othersIn (saver.target.getParentDirectory(), saver.target).isEmpty());
+    }
+}
+
+TEST_F (SavingFilesTest, ALinkWhoseTargetIsGoneIsSavedOrRefusedForThatReason)
+{
+    const auto target = folder.file ("maps/gone-link.plexa");
+    const auto gone = folder.file ("maps/gone.plexa");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    std::error_code error;
+    std::filesystem::create_symlink (std::filesystem::u8path (gone.getFullPathName().toStdString()),
+                                     std::filesystem::u8path (target.getFullPathName().toStdString()), error);
+
+    if (error)
+        GTEST_SKIP() << "no links can be made here: " << error.message();
+
+    // As the system does (the target is made), or refused for what it is: never as a chain.
+    const auto result = saveMappingFile (hs, target, false);
+    EXPECT_FALSE (result.getErrorMessage().contains ("too many links")) << result.getErrorMessage();
+
+    if (result.wasOk())
+    {
+        EXPECT_TRUE (gone.existsAsFile());
+    }
+    else
+    {
+        EXPECT_EQ (result.getErrorMessage(), "Failed to write mapping file: " + target.getFullPathName() + " is a link to a file that does not exist");
+    }
+
+   #if ! JUCE_WINDOWS
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+   #endif
+}
+
+TEST_F (SavingFilesTest, EveryNameTheFileSystemTakesCanBeSaved)
+{
+    const auto dir = folder.file ("long names");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto accented = juce::String::fromUTF8 ("\xc3\xa9");
+
+    // Names of 246 to 255 bytes, in one-byte and two-byte characters.
+    for (int bytes : { 246, 250, 254, 255 })
+    {
+        for (bool wide : { false, true })
+        {
+            const auto body = bytes - 6;
+            const auto name = (wide ? juce::String::repeatedString (accented, body / 2) + juce::String::repeatedString ("n", body % 2)
+                                    : juce::String::repeatedString ("n", body)) + ".plexa";
+            SCOPED_TRACE (juce::String (bytes) + (wide ? " bytes, two-byte characters" : " bytes"));
+            ASSERT_EQ (name.getNumBytesAsUTF8(), (size_t) bytes);
+
+            const auto target = dir.getChildFile (name);
+            const auto first = saveMappingFile (hs, target, false);
+            const auto second = saveMappingFile (hs, target, false);
+            EXPECT_TRUE (first.wasOk()) << first.getErrorMessage();
+            EXPECT_TRUE (second.wasOk()) << second.getErrorMessage();
+            EXPECT_GT (target.getSize(), 0);
+            EXPECT_TRUE (othersIn (dir, target).isEmpty());
+            target.deleteFile();
+        }
     }
 }
 
@@ -332,7 +396,7 @@ TEST_F (SavingFilesTest, SpecialFilesAreRefusedAndLeftAsTheyWere)
             ::unlink (saver.target.getFullPathName().toRawUTF8());
         }
 
-        specials.deleteRecursively();
+        PlexaTest::removeFolderAndAllInIt (specials);
     }
 }
 
@@ -476,5 +540,267 @@ TEST_F (SavingFilesTest, TwoProcessesSavingOneFileAtOnceAllSucceed)
         EXPECT_TRUE (othersIn (saver.target.getParentDirectory(), saver.target).isEmpty());
         EXPECT_TRUE (saver.target.existsAsFile());
     }
+}
+TEST_F (SavingFilesTest, ALinksTargetIsFollowedFromTheRealFolderThatHoldsTheLink)
+{
+    for (const auto& saver : savers())
+    {
+        SCOPED_TRACE (saver.what);
+        ASSERT_TRUE (saver.save());
+
+        // The target's folder is a link to real/maps, and the file there a link to
+        // ../shared/<name>: the system reads real/shared/<name>.
+        const auto view = saver.target.getParentDirectory();
+        const auto name = saver.target.getFileName();
+        const auto real = folder.file (juce::String ("real of ") + saver.what);
+        const auto inner = real.getChildFile ("maps");
+        const auto reached = real.getChildFile ("shared/" + name);
+        const auto asText = view.getSiblingFile ("shared/" + name);
+        ASSERT_TRUE (inner.createDirectory());
+        ASSERT_TRUE (reached.getParentDirectory().createDirectory());
+        ASSERT_TRUE (asText.getParentDirectory().createDirectory());
+        ASSERT_TRUE (reached.replaceWithText ("old"));
+        ASSERT_TRUE (asText.replaceWithText ("not this one"));
+        ASSERT_EQ (::symlink (("../shared/" + name).toRawUTF8(), inner.getChildFile (name).getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (view.deleteRecursively());
+        ASSERT_EQ (::symlink (inner.getFullPathName().toRawUTF8(), view.getFullPathName().toRawUTF8()), 0);
+
+        const auto result = saver.result();
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_NE (reached.loadFileAsString(), "old");
+        EXPECT_GT (reached.getSize(), 0);
+        EXPECT_EQ (asText.loadFileAsString(), "not this one");
+        EXPECT_TRUE (S_ISLNK (modeOf (inner.getChildFile (name))));
+        EXPECT_TRUE (othersIn (inner, inner.getChildFile (name)).isEmpty());
+        EXPECT_TRUE (othersIn (reached.getParentDirectory(), reached).isEmpty());
+
+        ASSERT_EQ (::unlink (view.getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (view.createDirectory());
+        PlexaTest::removeFolderAndAllInIt (real);
+        PlexaTest::removeFolderAndAllInIt (asText.getParentDirectory());
+    }
+}
+
+TEST_F (SavingFilesTest, AFolderChangedIntoALinkDuringTheSaveIsNotWrittenThrough)
+{
+    // The user's private folder, which a link put in the place of the target's folder between
+    // the check and the write would lead the save into.
+    const auto elsewhere = folder.file ("private");
+
+    for (const auto& saver : savers())
+    {
+        ASSERT_TRUE (saver.save());
+        const auto view = saver.target.getParentDirectory();
+        const auto moved = view.getSiblingFile (view.getFileName() + " moved");
+        const auto there = elsewhere.getChildFile (saver.target.getFileName());
+
+        const struct
+        {
+            const char* what;
+            std::function<bool()> make;
+            mode_t type;
+        } cases[] = {
+            { "a file of the user's", [&] { return there.replaceWithText ("mine"); }, S_IFREG },
+            { "a FIFO", [&] { return ::mkfifo (there.getFullPathName().toRawUTF8(), 0600) == 0; }, S_IFIFO },
+            { "a link of the user's", [&] { return ::symlink ("somewhere", there.getFullPathName().toRawUTF8()) == 0; }, S_IFLNK },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (saver.what) + ", " + c.what);
+            ASSERT_TRUE (elsewhere.createDirectory());
+            ASSERT_TRUE (c.make());
+
+            bool flipped = false;
+            PlexaTest::SaveCalls calls;
+            calls.afterCheck = [&]
+            {
+                if (! std::exchange (flipped, true))
+                {
+                    ASSERT_EQ (::rename (view.getFullPathName().toRawUTF8(), moved.getFullPathName().toRawUTF8()), 0);
+                    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), view.getFullPathName().toRawUTF8()), 0);
+                }
+            };
+
+            const auto result = saver.result();
+            EXPECT_TRUE (flipped);
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_EQ (modeOf (there) & S_IFMT, c.type);
+
+            if (c.type == S_IFREG)
+            {
+                EXPECT_EQ (there.loadFileAsString(), "mine");
+            }
+
+            EXPECT_TRUE (othersIn (elsewhere, there).isEmpty());
+            EXPECT_GT (moved.getChildFile (saver.target.getFileName()).getSize(), 0);
+            EXPECT_TRUE (othersIn (moved, moved.getChildFile (saver.target.getFileName())).isEmpty());
+
+            ASSERT_EQ (::unlink (view.getFullPathName().toRawUTF8()), 0);
+            ASSERT_EQ (::rename (moved.getFullPathName().toRawUTF8(), view.getFullPathName().toRawUTF8()), 0);
+            PlexaTest::removeFolderAndAllInIt (elsewhere);
+        }
+    }
+}
+
+namespace
+{
+    // An access ACL in the system's form: the owner rw, one more user r, the group and others
+    // nothing, mask r.
+    std::vector<char> aclGivingReadTo (uid_t user)
+    {
+        struct Entry { std::uint16_t tag, perm; std::uint32_t id; };
+        const Entry entries[] = { { 0x01, 6, ~0u }, { 0x02, 4, (std::uint32_t) user }, { 0x04, 0, ~0u }, { 0x10, 4, ~0u }, { 0x20, 0, ~0u } };
+        std::vector<char> acl (4 + sizeof (entries));
+        const std::uint32_t version = 2;
+        std::memcpy (acl.data(), &version, 4);
+        std::memcpy (acl.data() + 4, entries, sizeof (entries));
+        return acl;
+    }
+
+    std::vector<char> attributeOf (const juce::File& f, const char* name)
+    {
+        const auto path = f.getFullPathName().toRawUTF8();
+        const auto size = ::getxattr (path, name, nullptr, 0);
+
+        if (size < 0)
+            return {};
+
+        std::vector<char> value ((size_t) size);
+        return ::getxattr (path, name, value.data(), value.size()) == size ? value : std::vector<char> {};
+    }
+}
+
+TEST_F (SavingFilesTest, ASaveKeepsTheFilesAccessListAndAttributes)
+{
+    const auto acl = aclGivingReadTo (65534);
+    const std::vector<char> note { 'k', 'e', 'p', 't' };
+
+    for (const auto& saver : savers())
+    {
+        SCOPED_TRACE (saver.what);
+        ASSERT_TRUE (saver.save());
+        const auto path = saver.target.getFullPathName().toRawUTF8();
+        ASSERT_EQ (::chmod (path, 0600), 0);
+
+        if (::setxattr (path, "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+            GTEST_SKIP() << "the file system of the temporary folder keeps no ACLs: " << std::strerror (errno);
+
+        const bool userAttributes = ::setxattr (path, "user.plexa.note", note.data(), note.size(), 0) == 0;
+        ASSERT_EQ (modeOf (saver.target) & 07777, (mode_t) 0640) << "the mask shows as the group's bits";
+
+        ASSERT_TRUE (saver.save());
+        EXPECT_EQ (attributeOf (saver.target, "system.posix_acl_access"), acl);
+        EXPECT_EQ (modeOf (saver.target) & 07777, (mode_t) 0640);
+
+        if (userAttributes)
+        {
+            EXPECT_EQ (attributeOf (saver.target, "user.plexa.note"), note);
+        }
+    }
+}
+
+TEST_F (SavingFilesTest, ASaveKeepsTheOwnerAndGroupAndNeverLeavesASetIdBitOnAnotherOwnersFile)
+{
+    const auto account = PlexaTest::otherAccount();
+
+    if (! account)
+        GTEST_SKIP() << "files of another account need root to make";
+
+    const auto me = ::geteuid();
+    const auto myGroup = ::getegid();
+
+    const struct
+    {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool savedByOther;
+        uid_t ownerAfter;
+        gid_t groupAfter;
+        mode_t modeAfter;
+    } cases[] = {
+        { "another account's file saved by root", account->uid, account->gid, 0644, false, account->uid, account->gid, 0644 },
+        { "another account's set-ID file saved by root", account->uid, account->gid, 06755, false, account->uid, account->gid, 06755 },
+        { "a file of another group", me, account->gid, 0640, false, me, account->gid, 0640 },
+        { "root's set-ID file saved by another account", me, myGroup, 06755, true, account->uid, account->gid, 0755 },
+        { "root's set-group-ID file saved by another account", me, myGroup, 02775, true, account->uid, account->gid, 0775 },
+    };
+
+    for (const auto& saver : savers())
+    {
+        const auto dir = saver.target.getParentDirectory();
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (saver.what) + ", " + c.what);
+            ASSERT_TRUE (saver.save());
+            const auto path = saver.target.getFullPathName().toRawUTF8();
+            ASSERT_EQ (::chown (path, c.owner, c.group), 0);
+            ASSERT_EQ (::chmod (path, c.mode), 0);
+            ASSERT_EQ (::chmod (dir.getFullPathName().toRawUTF8(), c.savedByOther ? 0777 : 0755), 0);
+
+            if (c.savedByOther)
+            {
+                PlexaTest::runAs (*account, [&] { EXPECT_TRUE (saver.save()); });
+            }
+            else
+            {
+                EXPECT_TRUE (saver.save());
+            }
+
+            struct stat info {};
+            ASSERT_EQ (::lstat (path, &info), 0);
+            EXPECT_EQ (info.st_uid, c.ownerAfter);
+            EXPECT_EQ (info.st_gid, c.groupAfter);
+            EXPECT_EQ (info.st_mode & 07777, c.modeAfter);
+            EXPECT_TRUE (othersIn (dir, saver.target).isEmpty());
+
+            ASSERT_EQ (::chmod (dir.getFullPathName().toRawUTF8(), 0755), 0);
+            ASSERT_EQ (::unlink (path), 0);
+        }
+    }
+}
+
+TEST_F (SavingFilesTest, TheSettingsStoresWriteCheckGoesThroughTheSaveRule)
+{
+    std::vector<std::string> made;
+    PlexaTest::SaveCalls calls;
+    calls.create = [&made] (const char* name, int flags)
+    {
+        if ((flags & O_CREAT) != 0)
+            made.emplace_back (name);
+
+        return 1;
+    };
+
+    AppProperties properties;
+    const auto location = properties.getSettingsLocation();
+    ASSERT_EQ (made.size(), (size_t) 1);
+    EXPECT_TRUE (Platform::FileReplacement::isTemporaryNameOf (juce::String::fromUTF8 (made[0].c_str()), location.getFileName()));
+    EXPECT_TRUE (othersIn (location.getParentDirectory(), location).isEmpty());
+}
+
+TEST_F (SavingFilesTest, TheTestsTemporaryFolderGoesWithEverythingInIt)
+{
+    juce::File made;
+    const auto outside = folder.file ("outside");
+    ASSERT_TRUE (outside.replaceWithText ("stays"));
+
+    {
+        PlexaTest::TempFolder inner;
+        made = inner.get();
+        const auto locked = inner.file ("locked");
+        ASSERT_TRUE (locked.createDirectory());
+        ASSERT_EQ (::mkfifo (inner.file ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
+        LocalSocket socket (inner.file ("socket"));
+        ASSERT_TRUE (socket.bound);
+        ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), inner.file ("link").getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+    }
+
+    EXPECT_FALSE (made.exists());
+    EXPECT_EQ (outside.loadFileAsString(), "stays");
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include "shell/Platform.h"
 
@@ -26,6 +27,31 @@ namespace PlexaTest
         }
     }
 
+    // Removes the folder and everything in it, whatever its kind (sockets and FIFOs too, which
+    // juce::File::deleteRecursively passes over) and whatever modes a test left its folders in.
+    // Links are removed, never followed.
+    inline void removeFolderAndAllInIt (const juce::File& folder)
+    {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const auto root = fs::u8path (folder.getFullPathName().toStdString());
+
+        const std::function<void (const fs::path&)> openUp = [&openUp] (const fs::path& dir)
+        {
+            std::error_code e;
+            fs::permissions (dir, fs::perms::owner_all, fs::perm_options::add, e);
+
+            for (fs::directory_iterator it (dir, e), end; ! e && it != end; it.increment (e))
+                if (it->is_directory (e) && ! it->is_symlink (e))
+                    openUp (it->path());
+        };
+
+        if (fs::is_directory (fs::symlink_status (root, error)))
+            openUp (root);
+
+        fs::remove_all (root, error);
+    }
+
     // A fresh temporary folder that the platform's settings and work folders point into while the
     // object lives (the user's own application-data folder is its child "user"); deleted with everything in it afterwards.
     class TempFolder
@@ -42,7 +68,7 @@ namespace PlexaTest
         {
             Platform::setFolderOverrideForTests ({});
             Platform::setUserFolderOverrideForTests ({});
-            folder.deleteRecursively();
+            removeFolderAndAllInIt (folder);
         }
 
         const juce::File& get() const noexcept { return folder; }
