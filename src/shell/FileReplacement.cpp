@@ -562,8 +562,8 @@ namespace Platform
             return;
         }
 
-        // The old file's attributes, read now while it is certainly the file that was checked.
-        if (where.exists && S_ISREG (where.info.st_mode))
+        // The old file's attributes, which a user's file keeps; read now, from the file checked.
+        if (kind == Target::userFile && where.exists && S_ISREG (where.info.st_mode))
         {
             bool pathOnly = false;
             Descriptor old (::openat (where.folder.get(), where.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
