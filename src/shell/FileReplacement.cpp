@@ -807,19 +807,16 @@ namespace Platform
 
         SaveTarget findSaveTarget (juce::File file, bool followLinks)
         {
-            for (int i = 0; followLinks && i < maxLinksFollowed && isLink (file); ++i)
+            if (followLinks)
             {
-                // Windows gives back the link itself when its target is gone.
-                const auto next = file.getLinkedTarget();
+                const auto walk = FileReplacement::followLinks (file, [] (const juce::File& f) { return isLink (f); },
+                                                                [] (const juce::File& f) { return f.getLinkedTarget(); });
 
-                if (next == file)
-                    return { {}, file.getFullPathName() + " is a link to a file that does not exist" };
+                if (walk.end == juce::File())
+                    return { {}, walk.refusal };
 
-                file = next;
+                file = walk.end;
             }
-
-            if (followLinks && isLink (file))
-                return { {}, file.getFullPathName() + " is a link in a chain of too many links" };
 
             if (file.isDirectory())
                 return { {}, file.getFullPathName() + " is a folder" };
@@ -920,7 +917,8 @@ namespace Platform
 
         if (! folder.isDirectory())
         {
-            failure = describeError (ERROR_PATH_NOT_FOUND, folder.getFullPathName());
+            failure = folder.exists() ? "a part of " + folder.getFullPathName() + " is not a folder"
+                                      : describeError (ERROR_PATH_NOT_FOUND, folder.getFullPathName());
             return;
         }
 
@@ -1022,6 +1020,26 @@ namespace Platform
         return true;
     }
    #endif
+
+    FileReplacement::LinkWalk FileReplacement::followLinks (juce::File file, const std::function<bool (const juce::File&)>& isLinkFile,
+                                                            const std::function<juce::File (const juce::File&)>& linkedTarget)
+    {
+        for (int i = 0; i < maxLinksFollowed && isLinkFile (file); ++i)
+        {
+            // Windows gives back the link itself when its target is gone.
+            const auto next = linkedTarget (file);
+
+            if (next == file)
+                return { {}, file.getFullPathName() + " is a link to a file that does not exist" };
+
+            file = next;
+        }
+
+        if (isLinkFile (file))
+            return { {}, file.getFullPathName() + " is a link in a chain of too many links" };
+
+        return { file, {} };
+    }
 
     juce::Result FileReplacement::writeWhole (const juce::File& target, const void* data, size_t size, Target kind)
     {

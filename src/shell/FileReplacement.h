@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 #if ! JUCE_WINDOWS
@@ -65,6 +66,18 @@ namespace Platform
         // (a special file, a link not followed), which the save then reports: false when no
         // temporary file can be made in the folder the save would write. Leaves nothing behind.
         static bool canSave (const juce::File& target);
+
+        // How a chain of links is followed where the system tells only whether a file is a link
+        // and where it leads (Windows, whose answer for a link whose target is gone is the link
+        // itself): the end of the chain, or why it is refused.
+        struct LinkWalk
+        {
+            juce::File end;        // none when refused
+            juce::String refusal;
+        };
+
+        static LinkWalk followLinks (juce::File file, const std::function<bool (const juce::File&)>& isLink,
+                                     const std::function<juce::File (const juce::File&)>& linkedTarget);
 
         // The name of a temporary file for a target of this name, with the given random part.
         static juce::String temporaryNameFor (const juce::String& targetName, juce::uint64 randomPart);

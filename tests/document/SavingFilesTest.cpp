@@ -157,12 +157,9 @@ TEST_F (SavingFilesTest, ALinkWhoseTargetIsGoneIsSavedOrRefusedForThatReason)
     const auto target = folder.file ("maps/gone-link.plexa");
     const auto gone = folder.file ("maps/gone.plexa");
     ASSERT_TRUE (target.getParentDirectory().createDirectory());
-    std::error_code error;
-    std::filesystem::create_symlink (std::filesystem::u8path (gone.getFullPathName().toStdString()),
-                                     std::filesystem::u8path (target.getFullPathName().toStdString()), error);
 
-    if (error)
-        GTEST_SKIP() << "no links can be made here: " << error.message();
+    if (! juce::File::createSymbolicLink (target, gone.getFullPathName(), false))
+        GTEST_SKIP() << "no links can be made here";
 
     // As the system does (the target is made), or refused for what it is: never as a chain.
     const auto result = saveMappingFile (hs, target, false);

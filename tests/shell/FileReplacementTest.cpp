@@ -5,6 +5,8 @@
 #include "support/SaveCalls.h"
 #include "support/TempFolder.h"
 
+#include <map>
+
 #if ! JUCE_WINDOWS
  #include <cstring>
  #include <sys/stat.h>
@@ -69,6 +71,43 @@ namespace FileReplacementTest
         // A name cut to fit is the same for the names that share its start; shorter ones differ.
         EXPECT_FALSE (FileReplacement::isTemporaryNameOf (FileReplacement::temporaryNameFor ("mix.plexa", 1), "mix.plexa2"));
         EXPECT_FALSE (FileReplacement::isTemporaryNameOf (FileReplacement::temporaryNameFor ("mix.plexa", 1), "mix.plex"));
+    }
+
+    TEST (FileReplacement, ALinkWhoseTargetIsGoneIsToldApartFromAChainOfTooManyLinks)
+    {
+        // Links as Windows reports them: where each leads, and the link itself for one whose
+        // target is gone.
+        const auto at = [] (const juce::String& name) { return juce::File::getCurrentWorkingDirectory().getChildFile (name); };
+        std::map<juce::String, juce::String> links { { "gone", "gone" }, { "to gone", "gone" }, { "a", "b" }, { "b", "file" } };
+
+        for (int i = 0; i < 60; ++i)
+            links["loop " + juce::String (i)] = "loop " + juce::String (i + 1);
+
+        const auto isLink = [&] (const juce::File& f) { return links.count (f.getFileName()) > 0; };
+        const auto target = [&] (const juce::File& f) { return at (links.at (f.getFileName())); };
+
+        const struct
+        {
+            const char* start;
+            const char* end;       // empty when refused
+            const char* refusedAt;
+            const char* why;
+        } cases[] = {
+            { "file", "file", "", "" },
+            { "a", "file", "", "" },
+            { "gone", "", "gone", " is a link to a file that does not exist" },
+            { "to gone", "", "gone", " is a link to a file that does not exist" },
+            { "loop 0", "", "loop 40", " is a link in a chain of too many links" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.start);
+            const auto walk = FileReplacement::followLinks (at (c.start), isLink, target);
+            const bool refused = juce::String (c.end).isEmpty();
+            EXPECT_EQ (walk.end, refused ? juce::File() : at (c.end));
+            EXPECT_EQ (walk.refusal, refused ? at (c.refusedAt).getFullPathName() + c.why : juce::String());
+        }
     }
 
    #if ! JUCE_WINDOWS
