@@ -246,8 +246,8 @@ TEST_F (SavingFilesTest, AnInterruptedSaveLeavesOnlyAPrivateCopyThatTheNextSaveR
             }
         }
 
-        // The user's own files stay, those named as older versions named their temporary files
-        // too, and those that differ from the program's form in the least.
+        // The user's own files stay: names with "_temp" and a date or hex digits, and names that
+        // differ from the program's own form in the least.
         const auto stem = saver.target.getFileNameWithoutExtension();
         const auto extension = saver.target.getFileExtension();
         const auto program = Platform::FileReplacement::temporaryNameFor (saver.target.getFileName(), 0xcafebabe);
