@@ -544,7 +544,9 @@ TEST_F (FlashToolDriver, WhatTheToolDetachedEndsWithTheToolAndIsReaped)
         SCOPED_TRACE (asDaemon ? "daemon" : "detached child");
         const auto leftBefore = tool.leftProcessIds().size();
         tool.update ([asDaemon] (auto& s) { (asDaemon ? s.daemonChild : s.detachChild) = "get-property"; });
+        const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 8000.0) << "it was ended, not waited for";
         tool.update ([] (auto& s) { s.daemonChild.clear(); s.detachChild.clear(); });
 
         const auto left = tool.leftProcessIds();
