@@ -3,6 +3,7 @@
 #include "shell/ProgramSettings.h"
 #include "unitlink/Wait.h"
 #include "upgrader/FirmwareCatalogue.h"
+#include "upgrader/ToolProcess.h"
 
 
 namespace quorlax

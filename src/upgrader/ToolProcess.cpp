@@ -98,7 +98,7 @@ namespace quorlax
             const char c = data[i];
             ++printed;
 
-            // A NUL drops the rest of its piece; the next piece is read again.
+            // Nothing is taken from a NUL to the end of its piece (see the class).
             if (c == '\0')
                 restOfPieceDropped = true;
 
@@ -499,7 +499,7 @@ namespace quorlax
             return result;
         }
 
-        int status = 0;
+        int status = -1;   // no exit: the run did not end by itself
         bool wardenGone = false;
         const auto wardenEnded = [&]
         {
