@@ -197,48 +197,6 @@ namespace quorlax
         return output.containsIgnoreCase (FlashToolDriver::successMark) ? 1 : 0;
     }
 
-    juce::String windowsCommandLine (const juce::StringArray& arguments)
-    {
-        juce::String line;
-
-        for (int i = 0; i < arguments.size(); ++i)
-        {
-            const auto& arg = arguments[i];
-            if (i > 0)
-                line << ' ';
-
-            if (arg.isNotEmpty() && ! arg.containsAnyOf (" \t\n\v\""))
-            {
-                line << arg;
-                continue;
-            }
-
-            // Backslashes count only before a quote: doubled there (and before the closing quote),
-            // and a quote inside the argument is escaped.
-            line << '"';
-            int backslashes = 0;
-            for (auto p = arg.getCharPointer(); ! p.isEmpty(); ++p)
-            {
-                const auto c = *p;
-                if (c == '\\')
-                {
-                    ++backslashes;
-                    continue;
-                }
-
-                if (c == '"')
-                    line << juce::String::repeatedString ("\\", backslashes * 2 + 1) << '"';
-                else
-                    line << juce::String::repeatedString ("\\", backslashes) << juce::String::charToString (c);
-
-                backslashes = 0;
-            }
-            line << juce::String::repeatedString ("\\", backslashes * 2) << '"';
-        }
-
-        return line;
-    }
-
     ProcessOutput readProcessOutput (const juce::StringArray& commandLine, int timeoutMs)
     {
         ProcessOutput result;
@@ -248,10 +206,7 @@ namespace quorlax
 
         // Grading reads only the two marks: the output is kept within a fixed size around them.
         ToolOutputKeeper output (juce::StringArray (FlashToolDriver::statusMark, FlashToolDriver::successMark));
-        const auto run = runToolProcess (commandLine, timeoutMs, output);
-
-        result.started = run.started;
-        result.finished = run.exited;
+        static_cast<ToolProcessResult&> (result) = runToolProcess (commandLine, timeoutMs, output);
         result.outputBytes = output.totalBytes();
         result.text = output.text();
         if (result.text.endsWithChar ('\n'))
@@ -304,7 +259,7 @@ namespace quorlax
 
         NsTaldo::waitMs (static_cast<float> (tool->waitMs));
 
-        if (! output.finished)
+        if (! output.exited)
             return { -1, output.started };
 
         return { gradeFlashToolOutput (output.text), false };

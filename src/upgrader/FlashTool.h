@@ -1,5 +1,7 @@
 #pragma once
 
+#include "upgrader/ToolProcess.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -70,19 +72,13 @@ namespace quorlax
     // Runs a program (commandLine[0]) with its arguments (see runToolProcess) and collects its
     // standard output, with one final line feed removed: all of it, or for a long output what
     // grading reads (the lines with the marks and the output's end). A program that has not
-    // ended after timeoutMs is ended; it did not finish then, whatever it printed.
-    struct ProcessOutput
+    // ended after timeoutMs is ended; it did not exit then, whatever it printed.
+    struct ProcessOutput : ToolProcessResult
     {
         juce::String text;
         juce::int64 outputBytes = 0;   // how much the program printed in all
-        bool started = false;
-        bool finished = false;
     };
     ProcessOutput readProcessOutput (const juce::StringArray& commandLine, int timeoutMs);
-
-    // The argument list as one Windows command line, quoted so that the program's argument parser
-    // gives back exactly these arguments (no command interpreter reads it).
-    juce::String windowsCommandLine (const juce::StringArray& arguments);
 
     // Runs one command of the tool; see above for the result.
     int runFlashTool (const juce::String& command, const juce::String& a1, const juce::String& a2,

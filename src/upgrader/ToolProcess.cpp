@@ -1,7 +1,5 @@
 #include "upgrader/ToolProcess.h"
 
-#include "upgrader/FlashTool.h"
-
 #include <algorithm>
 
 #if JUCE_WINDOWS
@@ -18,6 +16,7 @@
  #include <fcntl.h>
  #include <poll.h>
  #include <signal.h>
+ #include <sys/prctl.h>
  #include <sys/resource.h>
  #include <sys/syscall.h>
  #include <sys/wait.h>
@@ -97,6 +96,22 @@ namespace quorlax
         for (size_t i = 0; i < size; ++i)
         {
             const char c = data[i];
+            ++printed;
+
+            // Nothing is taken from a NUL to the end of its piece (see the class).
+            if (c == '\0')
+                restOfPieceDropped = true;
+
+            const bool dropped = restOfPieceDropped;
+            if (c == '\n' || ++pieceUsed == pieceBytes - 1)
+            {
+                pieceUsed = 0;
+                restOfPieceDropped = false;
+            }
+
+            if (dropped)
+                continue;
+
             tail[static_cast<size_t> (total % tailBytes)] = c;
             ++total;
 
@@ -178,15 +193,73 @@ namespace quorlax
         return text + fromUtf8 (ToolProcessImpl::wholeCharacters (recentBytes (tailStart)));
     }
 
+    juce::String windowsCommandLine (const juce::StringArray& arguments)
+    {
+        juce::String line;
+
+        for (int i = 0; i < arguments.size(); ++i)
+        {
+            const auto& arg = arguments[i];
+            if (i > 0)
+                line << ' ';
+
+            if (arg.isNotEmpty() && ! arg.containsAnyOf (" \t\n\v\""))
+            {
+                line << arg;
+                continue;
+            }
+
+            // Backslashes count only before a quote: doubled there (and before the closing quote),
+            // and a quote inside the argument is escaped.
+            line << '"';
+            int backslashes = 0;
+            for (auto p = arg.getCharPointer(); ! p.isEmpty(); ++p)
+            {
+                const auto c = *p;
+                if (c == '\\')
+                {
+                    ++backslashes;
+                    continue;
+                }
+
+                if (c == '"')
+                    line << juce::String::repeatedString ("\\", backslashes * 2 + 1) << '"';
+                else
+                    line << juce::String::repeatedString ("\\", backslashes) << juce::String::charToString (c);
+
+                backslashes = 0;
+            }
+            line << juce::String::repeatedString ("\\", backslashes * 2) << '"';
+        }
+
+        return line;
+    }
+
    #if ! JUCE_WINDOWS
     namespace ToolProcessImpl
     {
-        // In the child, between fork and exec: closes every descriptor from 3 up. Only calls that
-        // are safe in the child of a threaded process.
-        void closeDescriptorsAbove2()
+        // How the warden of a run tells the runner how the run ended: its exit code.
+        enum WardenExit : int
+        {
+            toolEndedByItself = 0,
+            toolEndedByWarden = 1,
+            toolNotStarted = 2
+        };
+
+        // The descriptor the warden watches: the runner closes its end to have the run ended now.
+        constexpr int controlFd = 3;
+
+        // How often the run's end is looked for.
+        constexpr int checkEveryMs = 10;
+
+        // Everything from here to the runner runs in the children of a threaded process, where
+        // only calls that are safe after fork may be made: no allocation, no locks, no JUCE.
+
+        // Closes every descriptor from first up.
+        void closeDescriptorsFrom (int first)
         {
            #ifdef SYS_close_range
-            if (syscall (SYS_close_range, 3u, ~0u, 0u) == 0)
+            if (syscall (SYS_close_range, static_cast<unsigned> (first), ~0u, 0u) == 0)
                 return;
            #endif
 
@@ -194,7 +267,7 @@ namespace quorlax
             const auto highest = getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                                      ? static_cast<int> (std::min<rlim_t> (limit.rlim_cur, 1 << 20))
                                      : (1 << 20);
-            for (int fd = 3; fd < highest; ++fd)
+            for (int fd = first; fd < highest; ++fd)
                 close (fd);
         }
 
@@ -207,6 +280,116 @@ namespace quorlax
                 return errno != EINTR;
 
             return info.si_pid == pid;
+        }
+
+        // Sends SIGKILL to every child of the calling (single-threaded) process, as the system
+        // lists them. False when the system cannot list them.
+        bool killEveryChild()
+        {
+            const int fd = open ("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return false;
+
+            char buffer[256];
+            pid_t child = 0;
+            for (;;)
+            {
+                const auto n = read (fd, buffer, sizeof (buffer));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+
+                // Process ids in decimal, each followed by a blank.
+                for (ssize_t i = 0; i < n; ++i)
+                {
+                    const char c = buffer[i];
+                    if (c >= '0' && c <= '9')
+                    {
+                        child = child * 10 + (c - '0');
+                    }
+                    else
+                    {
+                        if (child > 0)
+                            kill (child, SIGKILL);
+                        child = 0;
+                    }
+                }
+            }
+
+            if (child > 0)
+                kill (child, SIGKILL);
+
+            close (fd);
+            return true;
+        }
+
+        // The warden of a run: a process between the runner and the tool that runs nothing else.
+        // It is the run's subreaper: whatever the tool starts comes back to it when its parent
+        // ends, also what left the tool's process group or session. Once the tool has ended, or
+        // the runner has closed the control (at the time limit, or the runner is gone), it ends
+        // the tool, its group and everything that came back, until nothing of the run is left.
+        int wardRun (char* const* argv)
+        {
+            prctl (PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+
+            const auto tool = fork();
+            if (tool < 0)
+                return toolNotStarted;
+
+            if (tool == 0)
+            {
+                // A process group of its own, so that the tool and what it starts end together.
+                setpgid (0, 0);
+                closeDescriptorsFrom (3);
+                execv (argv[0], argv);
+                _exit (127);
+            }
+
+            // Set here too, so the group exists whichever side runs first.
+            setpgid (tool, tool);
+
+            // The output is the tool's alone: it closes once the tool and what it started are gone.
+            close (STDOUT_FILENO);
+
+            auto ending = toolEndedByWarden;
+            for (;;)
+            {
+                if (hasEnded (tool))
+                {
+                    ending = toolEndedByItself;
+                    break;
+                }
+
+                pollfd control { controlFd, POLLIN, 0 };
+                if (poll (&control, 1, checkEveryMs) > 0)
+                    break;
+            }
+
+            // The group goes while the ended (unreaped) tool still holds its id.
+            kill (-tool, SIGKILL);
+            kill (tool, SIGKILL);
+
+            // What is left comes here as its parents end: ended and reaped until nothing is left.
+            for (;;)
+            {
+                const bool listed = killEveryChild();
+
+                int status = 0;
+                const auto reaped = waitpid (-1, &status, WNOHANG);
+                if (reaped < 0 && errno != EINTR)
+                    break;
+
+                if (reaped == 0)
+                {
+                    if (! listed)
+                        break;
+
+                    poll (nullptr, 0, 1);
+                }
+            }
+
+            return ending;
         }
 
         // Reads what the output holds, waiting at most waitMs for something to come. False once
@@ -230,6 +413,37 @@ namespace quorlax
         }
     }
 
+    bool readRunOutput (int fd, int timeoutMs, const std::function<bool()>& runEnded, ToolOutputKeeper& output)
+    {
+        using namespace ToolProcessImpl;
+
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        const auto msLeft = [deadline] { return deadline - juce::Time::getMillisecondCounterHiRes(); };
+        std::vector<char> buffer (readChunkBytes);
+        bool outputOpen = true;
+        bool ended = false;
+
+        // The output is read while the run goes on; the run's end, not the output's, ends it.
+        while (! (ended = runEnded()) && msLeft() > 0.0)
+        {
+            const auto waitMs = juce::jlimit (0, checkEveryMs, static_cast<int> (std::ceil (msLeft())));
+            if (outputOpen)
+                outputOpen = readSome (fd, waitMs, buffer, output);
+            else
+                poll (nullptr, 0, waitMs);
+        }
+
+        if (! ended)
+            return false;
+
+        // What the tool printed before it ended is still in the output.
+        const auto drainEnd = juce::Time::getMillisecondCounterHiRes() + drainGraceMs;
+        while (outputOpen && juce::Time::getMillisecondCounterHiRes() < drainEnd)
+            outputOpen = readSome (fd, checkEveryMs, buffer, output);
+
+        return true;
+    }
+
     ToolProcessResult runToolProcess (const juce::StringArray& commandLine, int timeoutMs, ToolOutputKeeper& output)
     {
         using namespace ToolProcessImpl;
@@ -238,8 +452,7 @@ namespace quorlax
         if (commandLine.isEmpty())
             return result;
 
-        // Everything the child needs is prepared before the fork: after it, only calls that are
-        // safe in a child of a threaded process.
+        // Everything the children need is prepared before the fork.
         std::vector<std::string> arguments;
         for (const auto& argument : commandLine)
             arguments.push_back (argument.toStdString());
@@ -249,72 +462,67 @@ namespace quorlax
             argv.push_back (argument.data());
         argv.push_back (nullptr);
 
-        int pipeEnds[2];
-        if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
+        int outputEnds[2];
+        if (pipe2 (outputEnds, O_CLOEXEC) != 0)
             return result;
 
-        const int devNull = open ("/dev/null", O_RDWR | O_CLOEXEC);
-        const auto pid = fork();
-
-        if (pid == 0)
+        int controlEnds[2];
+        if (pipe2 (controlEnds, O_CLOEXEC) != 0)
         {
-            // A process group of its own, so that the tool and everything it starts end together.
-            setpgid (0, 0);
-            dup2 (devNull, STDIN_FILENO);
-            dup2 (pipeEnds[1], STDOUT_FILENO);
-            dup2 (devNull, STDERR_FILENO);
-            closeDescriptorsAbove2();
-            execv (argv[0], argv.data());
-            _exit (127);
+            close (outputEnds[0]);
+            close (outputEnds[1]);
+            return result;
         }
 
-        close (pipeEnds[1]);
+        const int devNull = open ("/dev/null", O_RDWR | O_CLOEXEC);
+        const auto warden = fork();
+
+        if (warden == 0)
+        {
+            dup2 (devNull, STDIN_FILENO);
+            dup2 (outputEnds[1], STDOUT_FILENO);
+            dup2 (devNull, STDERR_FILENO);
+            dup2 (controlEnds[0], controlFd);
+            closeDescriptorsFrom (controlFd + 1);
+            _exit (wardRun (argv.data()));
+        }
+
+        close (outputEnds[1]);
+        close (controlEnds[0]);
         if (devNull >= 0)
             close (devNull);
 
-        if (pid < 0)
+        if (warden < 0)
         {
-            close (pipeEnds[0]);
+            close (outputEnds[0]);
+            close (controlEnds[1]);
             return result;
         }
 
-        // Set here too, so the group exists whichever side runs first.
-        setpgid (pid, pid);
-        result.started = true;
-
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        const auto msLeft = [deadline] { return deadline - juce::Time::getMillisecondCounterHiRes(); };
-        constexpr int checkEveryMs = 10;
-        std::vector<char> buffer (readChunkBytes);
-        bool outputOpen = true;
-
-        // The tool's output is read while it runs; the tool's end, not the output's, ends the run.
-        while (! (result.exited = hasEnded (pid)) && msLeft() > 0.0)
+        int status = -1;   // no exit: the run did not end by itself
+        bool wardenGone = false;
+        const auto wardenEnded = [&]
         {
-            const auto waitMs = juce::jlimit (0, checkEveryMs, static_cast<int> (std::ceil (msLeft())));
-            if (outputOpen)
-                outputOpen = readSome (pipeEnds[0], waitMs, buffer, output);
-            else
-                poll (nullptr, 0, waitMs);
+            const auto reaped = waitpid (warden, &status, WNOHANG);
+            wardenGone = reaped == warden || (reaped < 0 && errno != EINTR);
+            return wardenGone;
+        };
+
+        const bool inTime = readRunOutput (outputEnds[0], timeoutMs, wardenEnded, output);
+
+        // Closing the control has the warden end the run now, if it has not ended yet.
+        close (controlEnds[1]);
+        while (! wardenGone)
+        {
+            const auto reaped = waitpid (warden, &status, 0);
+            wardenGone = reaped == warden || (reaped < 0 && errno != EINTR);
         }
 
-        // Whatever the tool started goes with it, while the ended (unreaped) tool still holds the
-        // group's id.
-        kill (-pid, SIGKILL);
+        close (outputEnds[0]);
 
-        // What the tool printed before it ended is still in the pipe.
-        if (result.exited)
-        {
-            const auto drainEnd = juce::Time::getMillisecondCounterHiRes() + drainGraceMs;
-            while (outputOpen && juce::Time::getMillisecondCounterHiRes() < drainEnd)
-                outputOpen = readSome (pipeEnds[0], checkEveryMs, buffer, output);
-        }
-
-        close (pipeEnds[0]);
-
-        int status = 0;
-        while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
-
+        const auto ending = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        result.started = ending != toolNotStarted;
+        result.exited = inTime && ending == toolEndedByItself;
         return result;
     }
    #else

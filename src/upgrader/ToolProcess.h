@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,17 @@ namespace quorlax
     // in the tail, else the last tailBytes bytes and, before them, a few lines (each cut to some
     // context around its mark) that hold one of the marks, so that the kept text holds a mark
     // exactly when the whole output did. Marks are matched ignoring the case of ASCII letters.
+    // The output is taken as a C stream reads text line by line into a buffer of pieceBytes:
+    // pieces of at most pieceBytes - 1 bytes, each ending at its line feed, each taken up to its
+    // first NUL (the rest of that piece, its line feed included, is not part of the text). So the
+    // same bytes give the same text whatever came before them.
     class ToolOutputKeeper final
     {
     public:
         static constexpr size_t tailBytes = 64 * 1024;
         static constexpr size_t contextBytes = 200;
         static constexpr int linesPerMark = 3;
+        static constexpr size_t pieceBytes = 512;
 
         explicit ToolOutputKeeper (const juce::StringArray& marks);
 
@@ -29,7 +35,8 @@ namespace quorlax
         // that tells how much was left out, and the tail.
         juce::String text() const;
 
-        juce::int64 totalBytes() const noexcept { return static_cast<juce::int64> (total); }
+        // How much the tool printed in all, the bytes left out of the text included.
+        juce::int64 totalBytes() const noexcept { return static_cast<juce::int64> (printed); }
 
     private:
         struct Mark
@@ -52,7 +59,10 @@ namespace quorlax
         std::vector<Mark> marks;
         std::vector<KeptLine> kept;
         std::vector<char> tail = std::vector<char> (tailBytes);
-        juce::uint64 total = 0;
+        juce::uint64 printed = 0;
+        juce::uint64 total = 0;         // bytes of the text so far
+        size_t pieceUsed = 0;
+        bool restOfPieceDropped = false;
         juce::uint64 lineStart = 0;
         size_t captureLeft = 0;
         bool capturing = false;
@@ -67,7 +77,20 @@ namespace quorlax
     };
 
     // Runs commandLine[0] with the rest as its arguments, its standard output read into output,
-    // its standard input and error empty. Whatever the program started is ended with it: when the
-    // program ends, and when it is ended at the time limit. Message thread or any other; blocks.
+    // its standard input and error empty. Whatever the program started is ended with it, also what
+    // left its process group or session: when the program ends, and when it is ended at the time
+    // limit. Message thread or any other; blocks.
     ToolProcessResult runToolProcess (const juce::StringArray& commandLine, int timeoutMs, ToolOutputKeeper& output);
+
+    // The argument list as one Windows command line, quoted so that the program's argument parser
+    // gives back exactly these arguments (no command interpreter reads it).
+    juce::String windowsCommandLine (const juce::StringArray& arguments);
+
+   #if ! JUCE_WINDOWS
+    // The reading side of a run: reads the output (fd) while the run goes on, runEnded() telling
+    // when it is over, for at most timeoutMs; once the run is over, reads what the output still
+    // holds (its writers are gone, so the output ends at once unless something outside the run
+    // holds it, which is given up after a short grace). True when the run was over in time.
+    bool readRunOutput (int fd, int timeoutMs, const std::function<bool()>& runEnded, ToolOutputKeeper& output);
+   #endif
 }

@@ -56,9 +56,13 @@ void StandInFlashTool::update (const std::function<void (FlashToolUnit::State&)>
 
 void StandInFlashTool::setOutput (const juce::String& text)
 {
+    setOutputBytes (text.toStdString());
+}
+
+void StandInFlashTool::setOutputBytes (const std::string& bytes)
+{
     // Written directly: an empty text must still leave the file (the tool then prints nothing).
-    const std::string utf8 (text.toRawUTF8());
-    FlashToolUnit::writeFile (toPath (stateFolder) / "output.txt", std::vector<unsigned char> (utf8.begin(), utf8.end()));
+    FlashToolUnit::writeFile (toPath (stateFolder) / "output.txt", std::vector<unsigned char> (bytes.begin(), bytes.end()));
 }
 
 void StandInFlashTool::clearOutput()

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class VirtualClock;
@@ -29,6 +30,7 @@ public:
 
     // From now on the tool prints exactly this (no answer of its own); clearOutput ends that.
     void setOutput (const juce::String& text);
+    void setOutputBytes (const std::string& bytes);
     void clearOutput();
 
     // Every run of the tool so far, with its arguments.

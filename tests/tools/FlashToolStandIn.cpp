@@ -101,6 +101,56 @@ namespace
        #endif
     }
 
+    // Starts a process that leaves the tool's session (and with it its process group) and closes
+    // its output, then stays behind: the tool's child itself, or as a daemon is started, a child
+    // of that process, which then ends. Its id is logged, and it has left, before the tool goes on.
+    void startDetachedProcess (const char* self, const fs::path& folder, bool asDaemon)
+    {
+       #ifdef _WIN32
+        (void) asDaemon;
+        startLingeringProcess (self, folder, false);
+       #else
+        (void) self;
+        int started[2];
+        if (pipe (started) != 0)
+            return;
+
+        const auto child = fork();
+        if (child == 0)
+        {
+            close (started[0]);
+            setsid();
+
+            if (asDaemon)
+            {
+                const auto daemon = fork();
+                if (daemon == 0)
+                {
+                    close (started[1]);
+                    stayBehind (false);
+                    _exit (0);
+                }
+                if (daemon > 0)
+                    FlashToolUnit::logProcessId (folder / "children.log", static_cast<long long> (daemon));
+                _exit (0);
+            }
+
+            close (started[1]);
+            stayBehind (false);
+            _exit (0);
+        }
+
+        // Once every process that holds the pipe has closed it, the detached process has left.
+        close (started[1]);
+        char ignored = 0;
+        while (child > 0 && read (started[0], &ignored, 1) > 0) {}
+        close (started[0]);
+
+        if (child > 0 && ! asDaemon)
+            FlashToolUnit::logProcessId (folder / "children.log", static_cast<long long> (child));
+       #endif
+    }
+
     // Lines that hold none of the marks the driver grades by.
     void printNoise (std::uint64_t bytes)
     {
@@ -178,6 +228,12 @@ namespace
 
         if (State::names (state.leaveChild, command))
             startLingeringProcess (self, folder, false);
+
+        if (State::names (state.detachChild, command))
+            startDetachedProcess (self, folder, false);
+
+        if (State::names (state.daemonChild, command))
+            startDetachedProcess (self, folder, true);
 
         if (State::names (state.listHandles, command))
             listOpenHandles (folder);

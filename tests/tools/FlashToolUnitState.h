@@ -7,8 +7,9 @@
 //
 // Files of the folder:
 //   unit.cfg   lines "key=value": present, bootloader, writeError, readDiffers, splitsWrites,
-//              readWritesNoFile, alterImage (0 or 1); hang, silent, linger, leaveChild, answerThenHang,
-//              flood, listHandles (a tool command such as "reset", or "*" for every command);
+//              readWritesNoFile, alterImage (0 or 1); hang, silent, linger, leaveChild, detachChild,
+//              daemonChild, answerThenHang, flood, listHandles (a tool command such as "reset", or
+//              "*" for every command);
 //              noiseBytes (a number)
 //   flash.bin  the flash memory from flashBase on; bytes past its end read as erased (FF)
 //   calls.log  one line per run of the tool: its arguments, escaped, separated by tabs
@@ -55,6 +56,11 @@ namespace FlashToolUnit
         std::string linger;
         // Answers, and leaves a process of its own running that has closed its output.
         std::string leaveChild;
+        // Answers, and leaves running a process of its own that has left the tool's session and
+        // closed its output (detachChild), or one started as a daemon is, by such a process that
+        // then ends (daemonChild).
+        std::string detachChild;
+        std::string daemonChild;
         // Answers, closes its output and hangs.
         std::string answerThenHang;
         // Answers, then prints lines without end (bounded far beyond a test's time limit).
@@ -91,6 +97,8 @@ namespace FlashToolUnit
                 else if (key == "silent")      s.silent = value;
                 else if (key == "linger")      s.linger = value;
                 else if (key == "leaveChild")  s.leaveChild = value;
+                else if (key == "detachChild") s.detachChild = value;
+                else if (key == "daemonChild") s.daemonChild = value;
                 else if (key == "answerThenHang") s.answerThenHang = value;
                 else if (key == "flood")       s.flood = value;
                 else if (key == "listHandles") s.listHandles = value;
@@ -116,6 +124,8 @@ namespace FlashToolUnit
                     << "silent=" << silent << "\n"
                     << "linger=" << linger << "\n"
                     << "leaveChild=" << leaveChild << "\n"
+                    << "detachChild=" << detachChild << "\n"
+                    << "daemonChild=" << daemonChild << "\n"
                     << "answerThenHang=" << answerThenHang << "\n"
                     << "flood=" << flood << "\n"
                     << "listHandles=" << listHandles << "\n"

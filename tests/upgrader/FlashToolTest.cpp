@@ -124,24 +124,6 @@ TEST (FlashToolEraseMessage, ConsolePiecesBecomeLinesAndNothingIsRun)
     EXPECT_EQ (quorlax::eraseMessageText ("a && del x; $(rm -rf /) %PATH%"), "a\ndel x; $(rm -rf /) %PATH%");
 }
 
-TEST (FlashToolWindowsCommandLine, QuotesSoTheArgumentParserGetsEachArgumentBack)
-{
-    const std::pair<juce::StringArray, const char*> cases[] = {
-        { args ({ "C:\\Program Files\\t\\blhost.exe", "-u", "--", "reset" }), "\"C:\\Program Files\\t\\blhost.exe\" -u -- reset" },
-        { args ({ "t.exe", "" }), "t.exe \"\"" },
-        { args ({ "t.exe", "a\"b" }), "t.exe \"a\\\"b\"" },
-        { args ({ "t.exe", "c:\\dir with space\\" }), "t.exe \"c:\\dir with space\\\\\"" },
-        { args ({ "t.exe", "a\\\\\"b c" }), "t.exe \"a\\\\\\\\\\\"b c\"" },
-        { args ({ "t.exe", "c:\\plain\\path", "100%", "x&&y" }), "t.exe c:\\plain\\path 100% x&&y" },
-    };
-
-    for (const auto& [arguments, line] : cases)
-    {
-        SCOPED_TRACE (line);
-        EXPECT_EQ (quorlax::windowsCommandLine (arguments), juce::String (line));
-    }
-}
-
 TEST_F (FlashToolDriver, KeepInCapitalsAsksTheUnitInItsBootloader)
 {
     EXPECT_EQ (runFlashTool ("KEEP", "524288", "", "0x60010000", "3"), 1);
@@ -241,17 +223,34 @@ TEST_F (FlashToolDriver, ResetTakesTheUnitOutOfItsBootloader)
 
 TEST_F (FlashToolDriver, OutputIsGradedAsTheToolPrintsIt)
 {
-    const std::pair<const char*, int> outputs[] = {
+    using namespace std::string_literals;
+    const auto log = [] (size_t bytes)
+    {
+        std::string text;
+        while (text.size() < bytes)
+            text += "Progress: block of data passed through the link ....................\n";
+        return text;
+    };
+    const auto answer = "Inject command 'get-property'\0\nResponse status = 0 (0x0) Success.\n"s;
+
+    const std::pair<std::string, int> outputs[] = {
         { "Response STATUS = 0 (0x0) SUCCESS.\n", 1 },
         { "Response status = 105 (0x69) Flash Program Failed\n", 0 },
         { "garbage without marks\n", -1 },
         { "", -1 },
+        // More than the pipe holds before the answer: the answer comes as the tool ends.
+        { log (64 * 1024) + "Response status = 0 (0x0) Success.\n", 1 },
+        // A NUL before the status lines, in a short output and in one over 64 KiB.
+        { answer, 1 },
+        { answer + log (100 * 1024), 1 },
+        { log (100 * 1024) + answer, 1 },
+        { "Response \0status = 0 (0x0) Success.\n"s + log (100 * 1024), -1 },
     };
 
     for (const auto& [output, grade] : outputs)
     {
-        SCOPED_TRACE (output);
-        tool.setOutput (output);
+        SCOPED_TRACE (juce::String (output.size()) + " bytes: " + juce::String (output.substr (0, 40)));
+        tool.setOutputBytes (output);
         EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), grade);
     }
 }
@@ -262,7 +261,7 @@ TEST_F (FlashToolDriver, OutputKeepsAllButOneFinalLineFeed)
     const auto commandLine = juce::StringArray (tool.path(), "-u", "--", "reset");
 
     const auto output = quorlax::readProcessOutput (commandLine, 10000);
-    EXPECT_TRUE (output.finished);
+    EXPECT_TRUE (output.exited);
     EXPECT_EQ (output.text, "Response status = 0 (0x0) Success.\n");
 }
 
@@ -413,7 +412,10 @@ TEST (FlashToolOutputKeeper, KeepsAMarkExactlyWhenTheWholeOutputHeldOneWithinABo
         { "failure, then a long log",      "Response STATUS = 105 (0x69) Flash Program Failed\n" + noiseLines (lots) },
         { "marks far apart",               "response status = 1\n" + noiseLines (lots) + "SUCCESS.\n" + noiseLines (lots) },
         { "marks inside one huge line",    longLine (lots) + "status = 0 Success." + longLine (lots) + "\n" },
-        { "mark across the tail's start",  noiseLines (lots) + longLine (ToolOutputKeeper::tailBytes - 4) + "status = 7\n" },
+        { "mark near the tail's start",    noiseLines (lots) + longLine (ToolOutputKeeper::tailBytes - 4) + "status = 7\n" },
+        // The kept tail starts 4 bytes into the mark, and 51 bytes after it on the mark's line.
+        { "mark cut by the tail's start",  noiseLines (lots) + "status = 7" + longLine (ToolOutputKeeper::tailBytes - 7) + "\n" },
+        { "marked line cut by the tail's start", noiseLines (lots) + "status = 7" + longLine (ToolOutputKeeper::tailBytes + 50) + "\n" },
         { "many marks before the tail",    [&] { std::string t; for (int i = 0; i < 50; ++i) t += "status = 1 " + noiseLines (4000); return t + noiseLines (lots); }() },
         { "success only after many statuses", [&] { std::string t; for (int i = 0; i < 50; ++i) t += "status = 1\n"; return t + "Success.\n" + noiseLines (lots); }() },
         { "long log, answer at the end",   noiseLines (lots) + "Response status = 0 (0x0) Success.\n" },
@@ -468,7 +470,7 @@ TEST_F (FlashToolDriver, LongOutputIsKeptWithinABoundOnlyAsMuchAsGradingReads)
 
         const auto commandLine = juce::StringArray (tool.path(), "-u", "--", "get-property", "1");
         const auto output = quorlax::readProcessOutput (commandLine, 30000);
-        EXPECT_TRUE (output.finished);
+        EXPECT_TRUE (output.exited);
         EXPECT_GE (output.outputBytes, printed);
         EXPECT_LT (output.text.getNumBytesAsUTF8(), (size_t) bound);
     }
@@ -483,7 +485,7 @@ TEST_F (FlashToolDriver, LongOutputIsKeptWithinABoundOnlyAsMuchAsGradingReads)
     const auto flood = quorlax::readProcessOutput (juce::StringArray (tool.path(), "-u", "--", "get-property", "1"),
                                                    UpgraderTest::hangLimitMs);
     EXPECT_TRUE (flood.started);
-    EXPECT_FALSE (flood.finished);
+    EXPECT_FALSE (flood.exited);
     EXPECT_GT (flood.outputBytes, (juce::int64) bound);
     EXPECT_LT (flood.text.getNumBytesAsUTF8(), (size_t) bound);
 }
@@ -531,6 +533,28 @@ TEST_F (FlashToolDriver, WhatTheToolStartedEndsWithTheTool)
     ASSERT_EQ (left.size(), 1u);
     EXPECT_TRUE (PlexaTest::processStopsRunning (left[0], 5000));
 }
+
+#if ! JUCE_WINDOWS
+TEST_F (FlashToolDriver, WhatTheToolDetachedEndsWithTheToolAndIsReaped)
+{
+    // A process that left the tool's session and process group: the tool's child, or a daemon
+    // whose parent ended while the tool ran. By itself it would run far longer than the tool.
+    for (const bool asDaemon : { false, true })
+    {
+        SCOPED_TRACE (asDaemon ? "daemon" : "detached child");
+        const auto leftBefore = tool.leftProcessIds().size();
+        tool.update ([asDaemon] (auto& s) { (asDaemon ? s.daemonChild : s.detachChild) = "get-property"; });
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (runFlashTool ("keep", "524288", "", "0x60010000", "3"), 1);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 8000.0) << "it was ended, not waited for";
+        tool.update ([] (auto& s) { s.daemonChild.clear(); s.detachChild.clear(); });
+
+        const auto left = tool.leftProcessIds();
+        ASSERT_EQ (left.size(), leftBefore + 1);
+        EXPECT_TRUE (PlexaTest::processGone (left.back())) << "ended and reaped when the run returns";
+    }
+}
+#endif
 
 TEST_F (FlashToolDriver, ToolEndedAtTheLimitFailedWhateverItPrinted)
 {
