@@ -40,6 +40,13 @@ namespace WindowMaximiseTest
             manager.handlePending();
         }
 
+        // Once the window has settled, another window over the area beyond, then gone again: that
+        // area is exposed once more.
+        pump (50);
+        manager.coverAndUncover (screen.withTrimmedLeft (NsTaldo::editorWindowWidth + 50).withTrimmedTop (200)
+                                       .withHeight (300));
+        pump (50);
+
         // The size rule keeps the editor's size; the window manager keeps the window's.
         EXPECT_EQ (window->getWidth(), NsTaldo::editorWindowWidth);
         EXPECT_EQ (window->getHeight(), NsTaldo::editorWindowHeight);

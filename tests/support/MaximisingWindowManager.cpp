@@ -73,6 +73,25 @@ namespace PlexaTest
         XSync (managerDisplay(), False);
     }
 
+    void MaximisingWindowManager::coverAndUncover (juce::Rectangle<int> area)
+    {
+        if (! running)
+            return;
+
+        auto* display = managerDisplay();
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0xff00ff;   // a colour the program never paints
+        const auto cover = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                          (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), 0,
+                                          CopyFromParent, InputOutput, CopyFromParent,
+                                          CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised (display, cover);
+        XSync (display, False);
+        XDestroyWindow (display, cover);
+        XSync (display, False);
+    }
+
     void MaximisingWindowManager::handlePending()
     {
         if (! running)
@@ -171,6 +190,7 @@ namespace PlexaTest
         ShowWindow ((HWND) peer.getNativeHandle(), SW_MAXIMIZE);
     }
 
+    void MaximisingWindowManager::coverAndUncover (juce::Rectangle<int>) {}
     void MaximisingWindowManager::handlePending() {}
 
     juce::Image MaximisingWindowManager::grab (juce::ComponentPeer& peer)
@@ -223,6 +243,7 @@ namespace PlexaTest
     MaximisingWindowManager::MaximisingWindowManager() {}
     MaximisingWindowManager::~MaximisingWindowManager() {}
     void MaximisingWindowManager::maximise (juce::ComponentPeer&, juce::Rectangle<int>) {}
+    void MaximisingWindowManager::coverAndUncover (juce::Rectangle<int>) {}
     void MaximisingWindowManager::handlePending() {}
     juce::Image MaximisingWindowManager::grab (juce::ComponentPeer&) { return {}; }
 #endif

@@ -23,6 +23,10 @@ namespace PlexaTest
         // keeps it there.
         void maximise (juce::ComponentPeer& peer, juce::Rectangle<int> area);
 
+        // Puts another window over the area (screen coordinates) and takes it away, as a menu or
+        // another program's window does: the area is exposed again. X only.
+        void coverAndUncover (juce::Rectangle<int> area);
+
         // Answers the requests that arrived since the last call.
         void handlePending();
 
