@@ -18,19 +18,31 @@ namespace WineRepaintsTest
         void paint (juce::Graphics& g) override { g.fillAll (colour); }
     };
 
-    // The colour the window's surface shows at a point, as the display has it.
+    // The colour the screen shows at a point of the window, as a user sees it.
     juce::Colour shownAt (juce::Component& window, juce::Point<int> local)
     {
         auto* hwnd = (HWND) window.getPeer()->getNativeHandle();
-        auto* dc = GetDC (hwnd);
-        const auto pixel = GetPixel (dc, local.x, local.y);
-        ReleaseDC (hwnd, dc);
+        POINT point { local.x, local.y };
+        ClientToScreen (hwnd, &point);
+        auto* screen = GetDC (nullptr);
+        const auto pixel = GetPixel (screen, point.x, point.y);
+        ReleaseDC (nullptr, screen);
         return juce::Colour (GetRValue (pixel), GetGValue (pixel), GetBValue (pixel));
     }
 
-    void runLoop (int ms)
+    // Runs the message loop until the window shows the colour, for at most about two seconds;
+    // returns what it shows then.
+    juce::Colour runUntilShown (juce::Component& window, juce::Colour wanted)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+        auto shown = shownAt (window, { 80, 60 });
+
+        for (int i = 0; i < 40 && shown != wanted; ++i)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            shown = shownAt (window, { 80, 60 });
+        }
+
+        return shown;
     }
 #endif
 
@@ -48,8 +60,7 @@ namespace WineRepaintsTest
         swatch.setBounds (100, 100, 160, 120);
         swatch.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         swatch.setVisible (true);
-        runLoop (300);
-        ASSERT_EQ (shownAt (swatch, { 80, 60 }), juce::Colours::red);
+        ASSERT_EQ (runUntilShown (swatch, juce::Colours::red), juce::Colours::red);
 
         const juce::Colour changes[] { juce::Colours::blue, juce::Colours::lime };
 
@@ -57,8 +68,7 @@ namespace WineRepaintsTest
         {
             swatch.colour = next;
             swatch.repaint();
-            runLoop (150);
-            EXPECT_EQ (shownAt (swatch, { 80, 60 }), next);
+            EXPECT_EQ (runUntilShown (swatch, next), next);
         }
 #else
         EXPECT_FALSE (WineRepaints::runningUnderWine());
