@@ -52,9 +52,14 @@ namespace WindowMaximiseTest
         EXPECT_EQ (window->getHeight(), NsTaldo::editorWindowHeight);
 
         const auto picture = manager.grab (*peer);
-        ASSERT_GT (picture.getWidth(), NsTaldo::editorWindowWidth + 100);
-        ASSERT_GT (picture.getHeight(), NsTaldo::editorWindowHeight + 100);
+        ASSERT_TRUE (picture.isValid());
         keepPicture (picture, "window-maximised");
+
+       #if JUCE_LINUX
+        // This window manager keeps the window at the screen's size. (Windows' own maximise lets
+        // the program give the window its size back; then there is nothing beyond the editor.)
+        ASSERT_EQ (picture.getBounds(), screen.withZeroOrigin());
+       #endif
 
         const auto background = window->getBackgroundColour();
         const juce::Rectangle<int> beyond[] {

@@ -203,12 +203,15 @@ namespace PlexaTest
         if (width <= 0 || height <= 0)
             return {};
 
-        // The window's surface copied into a bitmap of our own, then read pixel by pixel.
-        auto* windowDc = GetDC (hwnd);
+        // The screen under the window's client area copied into a bitmap of our own, then read
+        // pixel by pixel.
+        POINT origin { 0, 0 };
+        ClientToScreen (hwnd, &origin);
+        auto* windowDc = GetDC (nullptr);
         auto* copyDc = CreateCompatibleDC (windowDc);
         auto* bitmap = CreateCompatibleBitmap (windowDc, width, height);
         auto* old = SelectObject (copyDc, bitmap);
-        BitBlt (copyDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+        BitBlt (copyDc, 0, 0, width, height, windowDc, origin.x, origin.y, SRCCOPY);
         SelectObject (copyDc, old);
 
         BITMAPINFO info {};
@@ -223,7 +226,7 @@ namespace PlexaTest
 
         DeleteObject (bitmap);
         DeleteDC (copyDc);
-        ReleaseDC (hwnd, windowDc);
+        ReleaseDC (nullptr, windowDc);
 
         juce::Image image (juce::Image::RGB, width, height, false);
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);

@@ -30,8 +30,8 @@ namespace PlexaTest
         // Answers the requests that arrived since the last call.
         void handlePending();
 
-        // The peer's window as the display shows it, its whole native size (the client area on
-        // Windows).
+        // The peer's window as the display shows it, its whole native size (on Windows, the screen
+        // under its client area).
         juce::Image grab (juce::ComponentPeer& peer);
 
     private:
