@@ -218,4 +218,12 @@ namespace NsTaldo
 
         return best;
     }
+
+    juce::String buttonTextOnOneLine (juce::String text)
+    {
+        // No width limit: only the marks break the text.
+        auto lines = buttonTextLines (text, [] (const juce::String&) { return 0.0f; }, 1.0f);
+        lines.removeEmptyStrings();
+        return lines.joinIntoString (" ");
+    }
 }

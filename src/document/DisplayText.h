@@ -50,6 +50,10 @@ namespace NsTaldo
     // slash that makes the longer line shortest. `width` measures a line.
     juce::StringArray buttonTextLines (juce::String text, std::function<float (const juce::String&)> width, float maxWidth);
 
+    // A button label as one line of what the button shows: its lines at the break marks (the
+    // "*" dropped) joined by a space, for tooltips and other one-line places.
+    juce::String buttonTextOnOneLine (juce::String text);
+
     // The text laid out in width x lines characters: words kept on one line where the spare room
     // allows, otherwise running on; always exactly width x lines characters long.
     juce::String wrapDisplayText (juce::String text, int width, int lines, juce::juce_wchar separator);

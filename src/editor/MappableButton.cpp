@@ -1,6 +1,7 @@
 #include "editor/MappableButton.h"
 
 #include "document/ActionKind.h"
+#include "document/DisplayText.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
@@ -92,6 +93,7 @@ namespace NsTaldo
         const int daw = (int) slot.getProperty (DocIds::current, 1);
         const auto mode = slot.getChild (daw - 1);
 
-        button.setTooltip (mode.isValid() ? button.getMappingText() : juce::String());
+        // The tooltip repeats what the button shows, on one line and without break marks.
+        button.setTooltip (mode.isValid() ? buttonTextOnOneLine (button.getMappingText()) : juce::String());
     }
 }

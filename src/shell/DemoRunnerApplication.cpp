@@ -6,6 +6,7 @@
 #include "shell/MessageLoop.h"
 #include "shell/PageRegistry.h"
 #include "shell/SingleInstance.h"
+#include "shell/WineRepaints.h"
 
 #include <iostream>
 
@@ -59,6 +60,7 @@ void DemoRunnerApplication::initialise (const juce::String& commandLine)
         std::cerr << "Taldo-M Plexa: no private folder for the instance lock; starting as a lone instance." << std::endl;
     }
 
+    WineRepaints::startWhereNeeded();
     auto window = std::make_unique<MainAppWindow> (getApplicationName() + juce::String());
 
     if (! window->isContentReady())

@@ -3,6 +3,7 @@
 #include "shell/DemoTaskbarComponent.h"
 #include "shell/MainComponent.h"
 #include "shell/MessageLoop.h"
+#include "shell/Platform.h"
 
 DemoRunnerApplication::MainAppWindow::MainAppWindow (const juce::String& title)
     : juce::DocumentWindow (title,
@@ -22,6 +23,11 @@ DemoRunnerApplication::MainAppWindow::MainAppWindow (const juce::String& title)
 
     setContentOwned (mainComponent.release(), false);
     addToDesktop();
+
+    // The content keeps the editor's size; what a maximised window shows beyond it is the window's
+    // own background.
+    if (auto* peer = getPeer())
+        Platform::setWindowBackdrop (*peer, getBackgroundColour());
     setVisible (true);
 
     trayComponent = std::make_unique<DemoTaskbarComponent> (*findMainComponent());

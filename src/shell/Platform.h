@@ -4,6 +4,12 @@
 
 #include <functional>
 
+namespace juce
+{
+    class Colour;
+    class ComponentPeer;
+}
+
 // The program's platform choices, kept in one place: which operating system we are on, where the
 // settings and work folders live, and whether MIDI output is paced. Everything else in the program
 // asks here instead of testing the platform itself.
@@ -94,6 +100,12 @@ namespace Platform
 
     // Redirects the user's application-data folder for tests; an empty File restores it.
     void setUserFolderOverrideForTests (const juce::File& folder);
+
+    // Gives a window's native surface a backdrop: the display server fills with this colour any
+    // part of the window beyond what the program paints, where the window manager keeps the window
+    // larger than its content (a maximised window whose content keeps its own size), so nothing
+    // stale shows there. Only X11 windows need it; elsewhere nothing happens.
+    void setWindowBackdrop (juce::ComponentPeer& peer, juce::Colour colour);
 
     // Turns the desktop's screen saver off (false) or back on (true), as the firmware upgrade does
     // while it writes. Nothing happens where there is no desktop to ask (no display on Linux),

@@ -1,5 +1,7 @@
 #include "shell/Prompts.h"
 
+#include "shell/AlertLook.h"
+
 namespace Prompts
 {
     namespace
@@ -11,34 +13,39 @@ namespace Prompts
             void showMessage (Icon icon, const juce::String& title, const juce::String& text,
                               const juce::String& buttonText, juce::Component* associated) override
             {
-                juce::AlertWindow::showMessageBox (icon, title, text, buttonText, associated);
+                std::unique_ptr<juce::AlertWindow> box (createBox (icon, title, text, { okText (buttonText) }, associated));
+                box->runModalLoop();
             }
 
             void showMessageAsync (Icon icon, const juce::String& title, const juce::String& text,
                                    const juce::String& buttonText, juce::Component* associated) override
             {
-                juce::AlertWindow::showMessageBoxAsync (icon, title, text, buttonText, associated);
+                // The box deletes itself when it is dismissed.
+                createBox (icon, title, text, { okText (buttonText) }, associated)->enterModalState (true, nullptr, true);
             }
 
             bool askOkCancel (Icon icon, const juce::String& title, const juce::String& text,
                               const juce::String& okText, const juce::String& cancelText,
                               juce::Component* associated) override
             {
-                return juce::AlertWindow::showOkCancelBox (icon, title, text, okText, cancelText, associated, nullptr);
+                std::unique_ptr<juce::AlertWindow> box (createBox (icon, title, text, { okText, cancelText }, associated));
+                return box->runModalLoop() == 1;
             }
 
             int askYesNoCancel (Icon icon, const juce::String& title, const juce::String& text,
                                 const juce::String& yesText, const juce::String& noText,
                                 const juce::String& cancelText, juce::Component* associated) override
             {
-                return juce::AlertWindow::showYesNoCancelBox (icon, title, text, yesText, noText, cancelText,
-                                                              associated, nullptr);
+                std::unique_ptr<juce::AlertWindow> box (createBox (icon, title, text, { yesText, noText, cancelText },
+                                                                   associated));
+                return box->runModalLoop();
             }
 
             std::optional<juce::String> askText (const juce::String& title, const juce::String& text,
                                                  const juce::String& initialText, juce::Component* associated) override
             {
                 juce::AlertWindow window (title, text, Icon::NoIcon, associated);
+                window.setLookAndFeel (&AlertLook::get());
                 window.addTextEditor ("text", initialText);
                 window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
                 window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -54,8 +61,8 @@ namespace Prompts
                 return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
             }
 
-            juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
-                                         const juce::String& patterns, bool warnAboutOverwriting) override
+            juce::File browseForFileToSave (const juce::String& title, const juce::File& initial,
+                                            const juce::String& patterns, bool warnAboutOverwriting) override
             {
                 juce::FileChooser chooser (title, initial, patterns, true);
                 return chooser.browseForFileToSave (warnAboutOverwriting) ? chooser.getResult() : juce::File();
@@ -74,7 +81,18 @@ namespace Prompts
 
             int runAlertWindow (juce::AlertWindow& window) override
             {
-                return window.runModalLoop();
+                // A window that brings no look of its own draws its symbol like every other box.
+                const bool ownLook = &window.getLookAndFeel() != &juce::LookAndFeel::getDefaultLookAndFeel();
+
+                if (! ownLook)
+                    window.setLookAndFeel (&AlertLook::get());
+
+                const int result = window.runModalLoop();
+
+                if (! ownLook)
+                    window.setLookAndFeel (nullptr);
+
+                return result;
             }
 
             int runDialog (juce::Component& content, const juce::String& title, juce::Colour background,
@@ -93,6 +111,20 @@ namespace Prompts
             }
 
         private:
+            // JUCE's default button text when none is given.
+            static juce::String okText (const juce::String& buttonText)
+            {
+                return buttonText.isEmpty() ? juce::translate ("OK") : buttonText;
+            }
+
+            // A box with one to three buttons and JUCE's keys and results for them.
+            static juce::AlertWindow* createBox (Icon icon, const juce::String& title, const juce::String& text,
+                                                 const juce::StringArray& buttons, juce::Component* associated)
+            {
+                return AlertLook::get().createAlertWindow (title, text, buttons[0], buttons[1], buttons[2], icon,
+                                                           buttons.size(), associated);
+            }
+
             class ContentDialog final : public juce::DialogWindow
             {
             public:
@@ -125,6 +157,48 @@ namespace Prompts
             static PromptSystem* system = nullptr;
             return system;
         }
+    }
+
+    juce::File PromptSystem::chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                               const juce::String& patterns, bool warnAboutOverwriting)
+    {
+        for (;;)
+        {
+            const auto chosen = browseForFileToSave (title, initial, patterns, warnAboutOverwriting);
+
+            if (chosen == juce::File())
+                return {};
+
+            const auto file = withDefaultExtension (chosen, patterns);
+
+            // The chooser asked about the name as typed; the name with the extension is asked about here.
+            if (file == chosen || ! warnAboutOverwriting || ! file.exists())
+                return file;
+
+            if (askOkCancel (Icon::WarningIcon, "File already exists",
+                             "There's already a file called: " + file.getFullPathName()
+                                 + "\n\nAre you sure you want to overwrite it?",
+                             "Overwrite", "Cancel", nullptr))
+                return file;
+        }
+    }
+
+    juce::File withDefaultExtension (const juce::File& chosen, const juce::String& patterns)
+    {
+        if (chosen == juce::File() || chosen.getFileExtension().isNotEmpty())
+            return chosen;
+
+        // The first pattern of the form "*.ext" names the extension.
+        for (auto pattern : juce::StringArray::fromTokens (patterns, ";,", {}))
+        {
+            pattern = pattern.trim();
+
+            if (pattern.startsWith ("*.") && pattern.length() > 2
+                 && ! pattern.substring (2).containsAnyOf ("*?."))
+                return chosen.withFileExtension (pattern.substring (1));
+        }
+
+        return chosen;
     }
 
     PromptSystem& get()

@@ -43,8 +43,17 @@ namespace Prompts
         // File choosers; a File() when cancelled.
         virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& initial,
                                              const juce::String& patterns) = 0;
-        virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
-                                             const juce::String& patterns, bool warnAboutOverwriting) = 0;
+
+        // The save chooser of every save: a name typed without an extension gets the first
+        // pattern's one (as Windows' own dialog does), so the open chooser of the same patterns
+        // lists what was saved. When that names a file that exists and overwriting is to be asked
+        // about, it is asked here; declined, the chooser opens again.
+        juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                     const juce::String& patterns, bool warnAboutOverwriting);
+
+        // The chooser itself, as the person left it.
+        virtual juce::File browseForFileToSave (const juce::String& title, const juce::File& initial,
+                                                const juce::String& patterns, bool warnAboutOverwriting) = 0;
         virtual juce::File chooseFolder (const juce::String& title, const juce::File& initial) = 0;
 
         // A popup menu; the chosen item's id, 0 when dismissed.
@@ -66,6 +75,10 @@ namespace Prompts
 
     // Installs a prompt system; nullptr goes back to JUCE's.
     void setPromptSystem (PromptSystem* system);
+
+    // The name a save chooser's result is saved under: with the first of the patterns'
+    // extensions ("*.plexa;*.xml" gives ".plexa") when its name has none, otherwise unchanged.
+    juce::File withDefaultExtension (const juce::File& chosen, const juce::String& patterns);
 
     // Shorthands for the common boxes.
     void showMessage (const juce::String& title, const juce::String& text, Icon icon = Icon::NoIcon,

@@ -146,3 +146,22 @@ TEST (DisplayTextButtonLines, BreaksAtMarksOrWhereTheLongerLineIsShortest)
         EXPECT_EQ (buttonTextLines (c.input, chars, 8.0f), c.expected);
     }
 }
+
+TEST (DisplayTextButtonLines, OneLineJoinsTheLinesAtMarksOnly)
+{
+    struct Case { const char* input; const char* expected; };
+    const Case cases[] = {
+        { "Plug-in*",        "Plug-in" },
+        { "Volume*(GM)",     "Volume (GM)" },
+        { "Trans- port",     "Trans- port" },
+        { "Set Loop Start",  "Set Loop Start" },   // a width break is no mark
+        { "",                "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        EXPECT_EQ (buttonTextOnOneLine (c.input), c.expected);
+    }
+}
+

@@ -331,6 +331,102 @@ TEST_F (EditorFiles, SaveAndLoadAWholeDocument_RealWindow)
     EXPECT_EQ (NsTaldo::slotChanged, (NsTaldo::SlotBools { false, false, false }));
 }
 
+// A name typed without an extension is saved with the chooser's one, on every save road, so the
+// load chooser of the same pattern lists it and the load road reads it back.
+TEST_F (EditorFiles, ANameTypedWithoutExtensionIsSavedWithTheChoosersOne_RealWindow)
+{
+    struct Road { const char* typed; const char* saved; int saveItem; int loadItem; const char* loaded; };
+    const Road roads[] {
+        { "mine",    "mine.plexa",         0, 0, "Load Mappings successfully!" },
+        { "cubase1", "cubase1.taldom-daw", NsTaldo::MainComp::saveDawItem, NsTaldo::MainComp::loadDawItem,
+          "DAW Mapping Load Succeeded!" },
+    };
+
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE (road.typed);
+        const PlexaTest::TempFolder folder;
+        setSlotDaws (2, 0, 0);
+        prompts.clear();
+
+        // Saves through the road, the chooser answering `answer`; `more` queues what comes after.
+        const auto save = [this, &road] (const juce::File& answer, std::function<void()> more)
+        {
+            if (road.saveItem != 0)
+                prompts.answer (road.saveItem);
+
+            prompts.answerFile (answer);
+            more();
+
+            if (road.saveItem == 0)
+                editor().saveFileButton->triggerClick();
+            else
+                editor().showDawMappingMenu();
+
+            pump();
+        };
+
+        save (folder.file (road.typed), [] {});
+        const auto saved = folder.file (road.saved);
+        EXPECT_TRUE (saved.existsAsFile());
+        EXPECT_FALSE (folder.file (road.typed).exists());
+
+        // What the load chooser of that pattern would list is what was saved.
+        const auto pattern = prompts.asked()[road.saveItem == 0 ? 0 : 1].text;
+        EXPECT_EQ (folder.file ({}).findChildFiles (juce::File::findFiles, false, pattern),
+                   juce::Array<juce::File> { saved });
+
+        if (road.loadItem == 0)
+        {
+            prompts.answerFile (saved);
+            editor().loadFileButton->triggerClick();
+        }
+        else
+        {
+            prompts.answer (road.loadItem).answerFile (saved);
+            editor().showDawMappingMenu();
+        }
+
+        pump();
+        EXPECT_EQ (prompts.messages()[prompts.messages().size() - 1], road.loaded);
+
+        // Saving under the same bare name again asks before the saved file is overwritten;
+        // declined, the chooser comes back and a cancel there saves nothing.
+        const auto before = saved.getLastModificationTime();
+        save (folder.file (road.typed), [this] { prompts.answer (0).answerFile ({}); });
+        const auto& asked = prompts.asked();
+        ASSERT_GE (asked.size(), 3u);
+        EXPECT_EQ (asked[asked.size() - 2].kind, ScriptedPrompts::Kind::okCancel);
+        EXPECT_EQ (asked[asked.size() - 2].title, "File already exists");
+        EXPECT_EQ (asked.back().kind, ScriptedPrompts::Kind::saveFile);
+        EXPECT_EQ (saved.getLastModificationTime(), before);
+        EXPECT_EQ (prompts.pendingAnswers(), 0u);
+    }
+}
+
+// A tooltip repeats what its button shows: on one line, never with the "*" that marks where a
+// label breaks, for every control of every DAW's factory mapping.
+TEST_F (EditorSlots, TooltipsShowLabelsWithoutTheirBreakMark_RealWindow)
+{
+    auto buttons = unitControlButtons();
+    for (auto& b : editor().funcSection.buttonSection->buttons)
+        buttons.add (b.get());
+
+    for (int daw = 1; daw <= NsTaldo::dawCount; ++daw)
+    {
+        SCOPED_TRACE (daw);
+        setSlotDaws (daw, 0, 0);
+
+        for (auto* b : buttons)
+            EXPECT_FALSE (b->getTooltip().containsChar ('*')) << b->controlId << " " << b->getTooltip();
+    }
+
+    setSlotDaws (NsTaldo::proToolsDaw, 0, 0);
+    auto& plugIn = *editor().funcSection.buttonSection->buttons[34 - NsTaldo::firstProgrammableButton];
+    EXPECT_EQ (plugIn.getButtonText(), "Plug-in*");
+    EXPECT_EQ (plugIn.getTooltip(), "Plug-in");
+}
+
 TEST_F (EditorSlots, SlotAndDawNumbersFromOutsideAreGuarded_RealWindow)
 {
     // Values a damaged file or a foreign unit could leave behind.

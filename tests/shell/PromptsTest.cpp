@@ -46,3 +46,33 @@ TEST (Prompts, ScriptedDialogIsDrivenThroughItsContent)
     EXPECT_EQ (content.getText(), "seen");
     EXPECT_EQ (prompts.last().title, "Select Product to Upgrade");
 }
+
+// Every save goes through the one save chooser: a name typed without an extension gets the first
+// pattern's, any other name is kept as typed.
+TEST (Prompts, SaveChooserAddsThePatternsExtensionToABareName)
+{
+    struct Case { const char* typed; const char* patterns; const char* saved; };
+    const Case cases[] {
+        { "mine",            "*.plexa",             "mine.plexa" },
+        { "cubase1",         "*.taldom-daw",        "cubase1.taldom-daw" },
+        { "mine.plexa",      "*.plexa",             "mine.plexa" },
+        { "notes.txt",       "*.plexa",             "notes.txt" },
+        { "two",             "*.plexa;*.xml",       "two.plexa" },
+        { "any",             "*",                   "any" },
+    };
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plexa-save-names");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        ScriptedPrompts prompts;
+        prompts.answerFile (folder.getChildFile (c.typed));
+        EXPECT_EQ (Prompts::get().chooseFileToSave ("Save", {}, c.patterns, true), folder.getChildFile (c.saved));
+        EXPECT_EQ (prompts.asked().size(), 1u);
+    }
+
+    ScriptedPrompts prompts;
+    prompts.answerFile ({});
+    EXPECT_EQ (Prompts::get().chooseFileToSave ("Save", {}, "*.plexa", true), juce::File());
+}

@@ -113,8 +113,8 @@ juce::File ScriptedPrompts::chooseFileToOpen (const juce::String& title, const j
     return a ? a->file : juce::File();
 }
 
-juce::File ScriptedPrompts::chooseFileToSave (const juce::String& title, const juce::File&,
-                                              const juce::String& patterns, bool)
+juce::File ScriptedPrompts::browseForFileToSave (const juce::String& title, const juce::File&,
+                                                 const juce::String& patterns, bool)
 {
     auto a = next ({ Kind::saveFile, title, patterns, {} });
     return a ? a->file : juce::File();

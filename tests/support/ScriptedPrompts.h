@@ -63,8 +63,8 @@ public:
     std::optional<juce::String> askText (const juce::String& title, const juce::String& text,
                                          const juce::String& initialText, juce::Component*) override;
     juce::File chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String& patterns) override;
-    juce::File chooseFileToSave (const juce::String& title, const juce::File&, const juce::String& patterns,
-                                 bool warnAboutOverwriting) override;
+    juce::File browseForFileToSave (const juce::String& title, const juce::File&, const juce::String& patterns,
+                                    bool warnAboutOverwriting) override;
     juce::File chooseFolder (const juce::String& title, const juce::File&) override;
     int showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&) override;
     int runAlertWindow (juce::AlertWindow& window) override;

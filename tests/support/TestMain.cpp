@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "shell/WineRepaints.h"
 #include "unitlink/ConnectionTimer.h"
 
 #if defined(_WIN32)
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     // a bare X server ends the process. A factory that makes no application is enough.
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    // Windows under Wine show their repaints as the program's do.
+    WineRepaints::startWhereNeeded();
 
     // The connection timer that every editor starts never ticks on real time here: a tick would
     // reach whatever the running test has set up. Tests that want ticks run them (TimerTicks).

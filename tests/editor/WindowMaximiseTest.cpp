@@ -1,0 +1,83 @@
+#include "EditorFixture.h"
+
+#include "editor/EditorConstants.h"
+#include "support/MaximisingWindowManager.h"
+
+namespace WindowMaximiseTest
+{
+    using EditorWindowSize = PlexaTest::EditorWindowTest;
+
+    // Keeps a picture in the build's screenshot folder, to be looked at.
+    void keepPicture (const juce::Image& image, const juce::String& name)
+    {
+        const juce::File folder (PLEXA_SCREENSHOT_DIR);
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    // Where the window manager keeps a maximised window larger than the editor's size, the editor
+    // keeps its size in the corner and the window shows its own background beyond it: no pixel
+    // there is left from what the screen showed before.
+    TEST_F (EditorWindowSize, AMaximisedWindowShowsItsBackgroundBeyondTheEditor_RealWindow)
+    {
+        PlexaTest::MaximisingWindowManager manager;
+
+        if (! manager.available())
+            GTEST_SKIP() << "needs Windows, or an X display without a window manager";
+
+        auto* peer = window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+
+        manager.maximise (*peer, screen);
+
+        for (int i = 0; i < 10; ++i)
+        {
+            pump (10);
+            manager.handlePending();
+        }
+
+        // Once the window has settled, another window over the area beyond, then gone again: that
+        // area is exposed once more.
+        pump (50);
+        manager.coverAndUncover (screen.withTrimmedLeft (NsTaldo::editorWindowWidth + 50).withTrimmedTop (200)
+                                       .withHeight (300));
+        pump (50);
+
+        // The size rule keeps the editor's size; the window manager keeps the window's.
+        EXPECT_EQ (window->getWidth(), NsTaldo::editorWindowWidth);
+        EXPECT_EQ (window->getHeight(), NsTaldo::editorWindowHeight);
+
+        const auto picture = manager.grab (*peer);
+        ASSERT_TRUE (picture.isValid());
+        keepPicture (picture, "window-maximised");
+
+       #if JUCE_LINUX
+        // This window manager keeps the window at the screen's size. (Windows' own maximise lets
+        // the program give the window its size back; then there is nothing beyond the editor.)
+        ASSERT_EQ (picture.getBounds(), screen.withZeroOrigin());
+       #endif
+
+        const auto background = window->getBackgroundColour();
+        const juce::Rectangle<int> beyond[] {
+            picture.getBounds().withTrimmedLeft (NsTaldo::editorWindowWidth),
+            picture.getBounds().withTrimmedTop (NsTaldo::editorWindowHeight),
+        };
+
+        for (const auto& area : beyond)
+        {
+            SCOPED_TRACE (area.toString());
+            int stale = 0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (picture.getPixelAt (x, y) != background)
+                        ++stale;
+
+            EXPECT_EQ (stale, 0);
+        }
+    }
+}
