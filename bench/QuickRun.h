@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+
+// CI's quick run: every benchmark once, only to see that none of them errors. With
+// PLEXA_BENCH_QUICK=1 in the environment, the benchmarks that wait on the real clock or repeat a
+// fixed number of times do the least that still runs their whole road; their timings then mean
+// nothing. Read when the benchmarks are registered, before main runs.
+namespace PlexaBench
+{
+    inline bool quickRun()
+    {
+        const auto* value = std::getenv ("PLEXA_BENCH_QUICK");
+        return value != nullptr && std::strcmp (value, "1") == 0;
+    }
+
+    // The fixed number of iterations of a benchmark: one in the quick run.
+    inline int iterationsOf (int normal)
+    {
+        return quickRun() ? 1 : normal;
+    }
+}
