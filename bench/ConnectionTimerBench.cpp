@@ -159,5 +159,5 @@ namespace
     }
 }
 
-BENCHMARK (BM_IdleTickTwoUnits)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_IdleTickTwoUnits)->Unit (benchmark::kMicrosecond)->Apply (PlexaBench::onceInQuickRun);
 BENCHMARK (BM_TickSendingOneChangedSlot)->Unit (benchmark::kMillisecond)->Iterations (PlexaBench::iterationsOf (5))->UseRealTime();

@@ -21,6 +21,7 @@
 #include "LoadPeak.h"
 #include "QuickRun.h"
 #include "document/DocumentConstants.h"
+#include "document/EditorValues.h"
 #include "document/HostState.h"
 #include "document/MappingDocument.h"
 #include "document/MappingFiles.h"
@@ -64,8 +65,9 @@ namespace
     // `controls` controls, control i written by writeControl (text, i).
     std::string documentText (size_t controls, const ControlWriter& writeControl)
     {
-        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<store>\n  <model id=\""
-                         + std::to_string (firstModelId) + "\">";
+        std::string text;
+        text.reserve ((size_t) MappingReader::maxTextBytes + 4096);
+        text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<store>\n  <model id=\"" + std::to_string (firstModelId) + "\">";
         size_t written = 0;
 
         for (int s = 1; s <= slotCount; ++s)
@@ -207,10 +209,11 @@ namespace
     // Bytes of text that each attribute of a file at the bound on attributes may take.
     constexpr size_t textPerAttribute = (size_t) MappingReader::maxTextBytes / MappingReader::maxAttributes;
 
-    // Distinct texts, as long as the bound on text allows at this count.
+    // Distinct texts, as long as the bound on text allows at this count: tried first at the text an
+    // attribute may take less its name, quotes and its share of the control's own text.
     juce::File uniqueTextsFile()
     {
-        return longestThatFits ("unique-texts.plexa", textPerAttribute - 6, 1.0, [] (size_t length)
+        return longestThatFits ("unique-texts.plexa", textPerAttribute - 7, 1.0, [] (size_t length)
         {
             return attributesAtTheBoundText (fewestPerControl, fixedName, [length] (size_t i)
             {
@@ -241,10 +244,12 @@ namespace
                                                     [] (size_t i) { return std::to_string (i % 1000); }));
     }
 
-    // Binary values, all distinct, as long as the bound on text allows at this count.
+    // Binary values, all distinct, as long as the bound on text allows at this count: tried first
+    // at the bytes that six bits a character give in the text an attribute may take less its name,
+    // quotes, the size before the '.' and its share of the control's own text.
     juce::File binaryValuesFile()
     {
-        return longestThatFits ("binary-values.plexa", 16, 4.0 / 3.0, [] (size_t length)
+        return longestThatFits ("binary-values.plexa", (textPerAttribute - 16) * 6 / 8, 4.0 / 3.0, [] (size_t length)
         {
             return attributesAtTheBoundText (fewestPerControl,
                                              [] (size_t, size_t k) { return "base64:b" + std::to_string (k); },
@@ -274,6 +279,10 @@ namespace
             state.SkipWithError ("the file does not fit the bound on text");
             return;
         }
+
+        // The files are built for the main unit's model, the one a start shows (and the process that
+        // measures the peak shows).
+        currentProductId = mainUnitProductId;
 
         // Compared in processor time, which other processes on the machine disturb less.
         HostState hs;

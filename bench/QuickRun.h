@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -19,5 +21,13 @@ namespace PlexaBench
     inline int iterationsOf (int normal)
     {
         return quickRun() ? 1 : normal;
+    }
+
+    // For a benchmark whose set-up costs far more than an iteration: one iteration in the quick
+    // run, so that the set-up is not made again for every larger count the library tries.
+    inline void onceInQuickRun (benchmark::internal::Benchmark* benchmark)
+    {
+        if (quickRun())
+            benchmark->Iterations (1);
     }
 }
