@@ -221,6 +221,7 @@ TEST_F (MappingReaderTest, NonXmlAndForeignInputIsRefused)
         "<base64:/>",
         "<store base64:=\"AA==\"/>",
         "<store><model><slot><mode><ctl><x/></ctl></mode></slot></model></store>",   // deeper than a document
+        "<store><model><slot><mode><x/><ctl><x/></ctl></mode></slot></model></store>",   // a copy of a leaf read higher up
         "<store>&e;</store>",                                // references in text between elements
         "<store>&#0;</store>",
         "<store base64:x=\"-1.\"/>",                        // binary values stating sizes they cannot hold
@@ -403,6 +404,12 @@ TEST_F (MappingReaderTest, TextAboveTheSizeBoundIsRefused)
     text.replace (0, 8, "<store/>");
     EXPECT_TRUE (MappingReader::parse (text.data(), text.size() - 1, ids::store).isValid());
     EXPECT_FALSE (MappingReader::parse (text.data(), text.size(), ids::store).isValid());
+
+    // The same bound on a file's size, before anything is parsed.
+    const auto file = writeBytes ("bound.plexa", text.substr (0, textBytesBound));
+    EXPECT_TRUE (MappingReader::readFile (file, ids::store).isValid());
+    file.appendData (" ", 1);
+    EXPECT_FALSE (MappingReader::readFile (file, ids::store).isValid());
 }
 
 TEST_F (MappingReaderTest, AttributesAreCountedUpToTheBound)
@@ -439,6 +446,15 @@ TEST_F (MappingReaderTest, AttributesOfAnElementElementsAndDistinctNamesAreBound
         return text + "</store>";
     };
 
+    // `count` elements in all, each leaf unlike every other, so that each is read and none is a
+    // copy of one read before (as the alike leaves above are).
+    const auto differentElements = [] (size_t count)
+    {
+        std::string text = "<store>";
+        for (size_t i = 1; i < count; ++i) text += "<e a=\"" + std::to_string (i) + "\"/>";
+        return text + "</store>";
+    };
+
     struct Case { const char* what; std::string text; bool valid; };
     const Case cases[] = {
         { "attributes of an element at the bound", attributes (attributesPerElementBound), true },
@@ -447,6 +463,8 @@ TEST_F (MappingReaderTest, AttributesOfAnElementElementsAndDistinctNamesAreBound
         { "one over", elements (namesBound + 1, namesBound + 1), false },
         { "elements at the bound", elements (elementsBound, 2), true },
         { "one over", elements (elementsBound + 1, 2), false },
+        { "elements at the bound, each read", differentElements (elementsBound), true },
+        { "one over, each read", differentElements (elementsBound + 1), false },
     };
 
     for (const auto& c : cases)
