@@ -4,10 +4,6 @@
 
 #include <cstdio>
 
-#if JUCE_LINUX
- #include <sys/resource.h>
-#endif
-
 // The peak memory of loading a mapping file, each load in a process of its own so that no other
 // benchmark's memory counts: this program runs itself again with "--load-once <file>".
 namespace PlexaBench
@@ -17,16 +13,27 @@ namespace PlexaBench
     // Loads the file once into a new host state; 0 when it loaded.
     int loadOnce (const juce::File& file);
 
-    // The peak resident size of this process so far, in megabytes (0 where it cannot be read).
+    // The peak resident size of this process's own memory so far, in megabytes (0 where it cannot
+    // be read). The kernel's high-water mark of the process's address space, not getrusage's
+    // maxrss: that one keeps, across the exec that starts a child, the peak of the copy of the
+    // parent it was forked from, which would be counted as the child's own.
     inline double peakMegabytesOfThisProcess()
     {
        #if JUCE_LINUX
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return (double) usage.ru_maxrss / 1024.0;
-       #else
-        return 0.0;
+        if (auto* status = std::fopen ("/proc/self/status", "r"))
+        {
+            char line[256];
+            double kilobytes = 0;
+
+            while (std::fgets (line, sizeof (line), status) != nullptr)
+                if (std::sscanf (line, "VmHWM: %lf kB", &kilobytes) == 1)
+                    break;
+
+            std::fclose (status);
+            return kilobytes / 1024.0;
+        }
        #endif
+        return 0.0;
     }
 
     // The child's part: loads the file and prints its peak; its exit code says whether it loaded.
