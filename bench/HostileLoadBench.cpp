@@ -2,9 +2,11 @@
 // factory document, in one run: each must load within three times the factory document's time and
 // twice its peak memory. Every file is one the program takes: a whole document whose controls lie
 // in the shown model, its three slots and their modes, filling a bound of the reader exactly.
-// Besides the time, every load reports the peak resident memory of a process of its own that
-// loads the file once (peak_MB), both as multiples of the factory document's figures of the same
-// run (time_x in processor time, peak_x), and the elements and attributes of the loaded tree.
+// Besides the time, every load reports the peak resident memory and the processor time of a
+// process of its own that loads the file once (peak_MB, first_load_ms: the load as a program's
+// first load meets the heap), all as multiples of the factory document's figures of the same run
+// (time_x and first_load_x in processor time, peak_x), and the elements and attributes of the
+// loaded tree.
 
 #include <benchmark/benchmark.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -270,7 +272,8 @@ namespace
     }
 
     // The factory document's figures of this run, to which the others are compared.
-    double factorySeconds = 0, factoryPeak = 0;
+    double factorySeconds = 0;
+    PlexaBench::LoadFigures factoryFigures;
 
     void loadEach (benchmark::State& state, const juce::File& file, bool isFactory = false)
     {
@@ -300,8 +303,10 @@ namespace
         const auto seconds = (double) (std::clock() - start) / CLOCKS_PER_SEC
                                / (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
 
-        // The quick run measures the peak of the factory document's load alone, to run that road.
-        const auto peak = isFactory || ! PlexaBench::quickRun() ? PlexaBench::peakMegabytesOfLoad (file) : 0.0;
+        // The quick run measures the factory document's load in a process of its own alone, to run
+        // that road.
+        const auto figures = isFactory || ! PlexaBench::quickRun() ? PlexaBench::figuresOfLoad (file) : PlexaBench::LoadFigures();
+        const auto peak = figures.peakMegabytes;
 
         if (isFactory)
         {
@@ -309,7 +314,7 @@ namespace
                 state.SkipWithError ("the peak of a load could not be measured");
 
             factorySeconds = seconds;
-            factoryPeak = peak;
+            factoryFigures = figures;
         }
 
         state.SetBytesProcessed ((int64_t) state.iterations() * file.getSize());
@@ -318,22 +323,31 @@ namespace
         state.counters["file_MB"] = (double) file.getSize() / 1.0e6;
 
         if (peak > 0)
+        {
             state.counters["peak_MB"] = peak;
+            state.counters["first_load_ms"] = figures.loadMs;
+        }
 
         if (factorySeconds > 0)
             state.counters["time_x"] = seconds / factorySeconds;
 
-        if (factoryPeak > 0 && peak > 0)
-            state.counters["peak_x"] = peak / factoryPeak;
+        if (factoryFigures.peakMegabytes > 0 && peak > 0)
+        {
+            state.counters["peak_x"] = peak / factoryFigures.peakMegabytes;
+            state.counters["first_load_x"] = figures.loadMs / std::max (factoryFigures.loadMs, 0.1);
+        }
     }
 }
 
 namespace PlexaBench
 {
-    int loadOnce (const juce::File& file)
+    int loadOnce (const juce::File& file, double& loadMs)
     {
         HostState hs;
-        return loadMappingFile (hs, file, false).wasOk() ? 0 : 1;
+        const auto start = std::clock();
+        const auto loaded = loadMappingFile (hs, file, false).wasOk();
+        loadMs = 1000.0 * (double) (std::clock() - start) / CLOCKS_PER_SEC;
+        return loaded ? 0 : 1;
     }
 }
 
