@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and its tests, and runs the whole test suite:
-# the Linux build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# the unit-link and upgrader MIDI tests built with ThreadSanitizer, and the Windows build
-# (MinGW-w64) with its tests run under Wine. Tests with windows run under Xvfb. Ends with the wall
-# time of each step.
+# the Linux build (with every benchmark run once, to catch one that errors), the same tests built
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the unit-link and upgrader MIDI tests built
+# with ThreadSanitizer, and the Windows build (MinGW-w64) with its tests run under Wine. Tests with
+# windows run under Xvfb. Ends with the wall time of each step.
 source "$(dirname "$0")/scripts/common.sh"
 source "$PLEXA_ROOT/scripts/ci-timings.sh"
 
@@ -58,6 +58,8 @@ build_linux() {
 }
 timed "Linux build" build_linux
 timed "Linux tests" run_ctest "$PLEXA_ROOT/build/linux" "$(waiting_test_jobs)"
+# Every benchmark once, quickly: a benchmark that errors or skips fails the run; its timings gate nothing.
+timed "Benchmarks, quick run (errors only)" "$PLEXA_ROOT/scripts/bench-quick.sh" "$PLEXA_ROOT/build/linux/bin/plexa_bench"
 
 build_asan() {
     configure_build "$PLEXA_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DPLEXA_WERROR=ON \

@@ -14,6 +14,8 @@
 #include "unitlink/UnitMessageBuilders.h"
 #include "unitlink/UnitMessages.h"
 
+#include "QuickRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -151,8 +153,11 @@ namespace
         state.counters["floor_ms"] = floorMs;
         state.counters["ratio"] = tickMs / floorMs;
         state.counters["not_taken"] = notTaken;
+
+        if (notTaken > 0)
+            state.SkipWithError ("a unit did not take the changed slot");
     }
 }
 
-BENCHMARK (BM_IdleTickTwoUnits)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_TickSendingOneChangedSlot)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
+BENCHMARK (BM_IdleTickTwoUnits)->Unit (benchmark::kMicrosecond)->Apply (PlexaBench::onceInQuickRun);
+BENCHMARK (BM_TickSendingOneChangedSlot)->Unit (benchmark::kMillisecond)->Iterations (PlexaBench::iterationsOf (5))->UseRealTime();

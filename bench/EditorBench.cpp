@@ -77,6 +77,8 @@ static void BM_ModelSwitchRefresh (benchmark::State& state)
         model = model == 0 ? 1 : 0;   // main unit and extender in turn
         chooseModel (*editor, model);
     }
+
+    chooseModel (*editor, 0);   // the main unit shown again, as the benchmarks after this one expect
 }
 BENCHMARK (BM_ModelSwitchRefresh)->Unit (benchmark::kMillisecond);
 
@@ -95,5 +97,7 @@ static void BM_ModelSwitchAndRepaint (benchmark::State& state)
         juce::Graphics g (canvas);
         editor->paintEntireComponent (g, true);
     }
+
+    chooseModel (*editor, 0);
 }
 BENCHMARK (BM_ModelSwitchAndRepaint)->Unit (benchmark::kMillisecond);

@@ -4,49 +4,70 @@
 
 #include <cstdio>
 
-#if JUCE_LINUX
- #include <sys/resource.h>
-#endif
-
-// The peak memory of loading a mapping file, each load in a process of its own so that no other
-// benchmark's memory counts: this program runs itself again with "--load-once <file>".
+// The peak memory and the time of loading a mapping file, each load in a process of its own so
+// that no other benchmark's memory counts and the load finds a heap as a program's first load
+// does: this program runs itself again with "--load-once <file>".
 namespace PlexaBench
 {
     inline constexpr const char* loadOnceArgument = "--load-once";
 
-    // Loads the file once into a new host state; 0 when it loaded.
-    int loadOnce (const juce::File& file);
+    // Loads the file once into a new host state, giving the processor time of the load alone in
+    // loadMs; 0 when it loaded.
+    int loadOnce (const juce::File& file, double& loadMs);
 
-    // The peak resident size of this process so far, in megabytes (0 where it cannot be read).
+    // The peak resident size of this process's own memory so far, in megabytes (0 where it cannot
+    // be read). The kernel's high-water mark of the process's address space, not getrusage's
+    // maxrss: that one keeps, across the exec that starts a child, the peak of the copy of the
+    // parent it was forked from, which would be counted as the child's own.
     inline double peakMegabytesOfThisProcess()
     {
        #if JUCE_LINUX
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return (double) usage.ru_maxrss / 1024.0;
-       #else
-        return 0.0;
+        if (auto* status = std::fopen ("/proc/self/status", "r"))
+        {
+            char line[256];
+            double kilobytes = 0;
+
+            while (std::fgets (line, sizeof (line), status) != nullptr)
+                if (std::sscanf (line, "VmHWM: %lf kB", &kilobytes) == 1)
+                    break;
+
+            std::fclose (status);
+            return kilobytes / 1024.0;
+        }
        #endif
+        return 0.0;
     }
 
-    // The child's part: loads the file and prints its peak; its exit code says whether it loaded.
+    // The child's part: loads the file and prints its peak and the load's time; its exit code says
+    // whether it loaded.
     inline int loadOnceAndPrintPeak (const char* path)
     {
-        const auto result = loadOnce (juce::File (juce::String (juce::CharPointer_UTF8 (path))));
-        std::printf ("%.1f\n", peakMegabytesOfThisProcess());
+        double loadMs = 0;
+        const auto result = loadOnce (juce::File (juce::String (juce::CharPointer_UTF8 (path))), loadMs);
+        std::printf ("%.1f %.1f\n", peakMegabytesOfThisProcess(), loadMs);
         return result;
     }
 
-    // The peak of a child process that loads the file once; 0 when that could not be measured.
-    inline double peakMegabytesOfLoad (const juce::File& file)
+    struct LoadFigures
+    {
+        double peakMegabytes = 0;   // 0 when it could not be measured
+        double loadMs = 0;
+    };
+
+    // The figures of a child process that loads the file once.
+    inline LoadFigures figuresOfLoad (const juce::File& file)
     {
         juce::ChildProcess child;
         const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 
         if (! child.start (juce::StringArray { self.getFullPathName(), loadOnceArgument, file.getFullPathName() }))
-            return 0;
+            return {};
 
-        const auto output = child.readAllProcessOutput();
-        return child.getExitCode() == 0 ? output.trim().getDoubleValue() : 0;
+        const auto output = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", "");
+
+        if (child.getExitCode() != 0 || output.size() != 2)
+            return {};
+
+        return { output[0].getDoubleValue(), output[1].getDoubleValue() };
     }
 }

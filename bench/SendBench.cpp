@@ -1,4 +1,5 @@
 #include "ProtocolFloor.h"
+#include "QuickRun.h"
 #include "support/SimulatedUnit.h"
 #include "unitlink/Pacing.h"
 #include "unitlink/SlotSource.h"
@@ -17,10 +18,11 @@ namespace
 {
     constexpr int taldoM = 2057;
 
+    // Every slot holds a DAW; in the quick run only the first, so the send is a third as long.
     class AllSlotsSource final : public SlotSource
     {
     public:
-        int dawOfSlot (int slot) const override { return slot * 4; }
+        int dawOfSlot (int slot) const override { return slot == 1 || ! PlexaBench::quickRun() ? slot * 4 : 0; }
         std::array<int, 3> dawFlags (int) const override { return { 1, 0, 1 }; }
         int currentSlotNumber() const override { return 1; }
     };
@@ -34,6 +36,9 @@ namespace
 
         for (int slot = 1; slot <= 3; ++slot)
         {
+            if (source.dawOfSlot (slot) == 0)
+                continue;
+
             floor.message (buildSlotSettingMessage (taldoM, slot, true, source), true);
 
             for (int chunk = 0; chunk < UnitMessages::dataChunkCount; ++chunk)
@@ -95,6 +100,9 @@ namespace
         state.counters["floor_ms"] = floor.totalMs();
         state.counters["ratio"] = sendMs / floor.totalMs();
         state.counters["failures"] = failures;
+
+        if (failures > 0)
+            state.SkipWithError ("a send failed");
     }
 
     // The floor's waits alone, run through the program's wait: what the platform makes of them.
@@ -125,5 +133,5 @@ namespace
     }
 }
 
-BENCHMARK (BM_SendFullTaldoMAgainstFloor)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
-BENCHMARK (BM_SendFloorWaitsOnly)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
+BENCHMARK (BM_SendFullTaldoMAgainstFloor)->Unit (benchmark::kMillisecond)->Iterations (PlexaBench::iterationsOf (5))->UseRealTime();
+BENCHMARK (BM_SendFloorWaitsOnly)->Unit (benchmark::kMillisecond)->Iterations (PlexaBench::iterationsOf (5))->UseRealTime();

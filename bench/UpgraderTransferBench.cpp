@@ -8,10 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuickRun.h"
+
 namespace UpgraderTransferBench
 {
     constexpr int feronA1 = 4128;         // second MIDI upgrade form: every eighth message paced
-    constexpr int imageSize = 64 * 1024;  // a typical image of the MIDI products
+    // A typical image of the MIDI products; a sixteenth of it in the quick run.
+    const int imageSize = PlexaBench::quickRun() ? 4 * 1024 : 64 * 1024;
     const juce::String portName { "QUORLAX Feron A1" };
 
     // One unit in upgrade mode on a port pair of its own, answering at once: what the program
@@ -136,6 +139,9 @@ namespace UpgraderTransferBench
         state.counters["floor_ms"] = floorMs();
         state.counters["ratio"] = transferMs / floorMs();
         state.counters["failures"] = failures;
+
+        if (failures > 0)
+            state.SkipWithError ("a transfer failed");
     }
 
     // The floor's waits alone, through the program's wait: what the platform makes of them.
@@ -160,5 +166,5 @@ namespace UpgraderTransferBench
     }
 }
 
-BENCHMARK (UpgraderTransferBench::BM_MidiFirmwareTransferAgainstFloor)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
-BENCHMARK (UpgraderTransferBench::BM_MidiFirmwareFloorWaitsOnly)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+BENCHMARK (UpgraderTransferBench::BM_MidiFirmwareTransferAgainstFloor)->Unit (benchmark::kMillisecond)->Iterations (PlexaBench::iterationsOf (3))->UseRealTime();
+BENCHMARK (UpgraderTransferBench::BM_MidiFirmwareFloorWaitsOnly)->Unit (benchmark::kMillisecond)->Iterations (PlexaBench::iterationsOf (3))->UseRealTime();

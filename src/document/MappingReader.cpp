@@ -2,6 +2,7 @@
 #include "document/DocumentIds.h"
 #include "shell/Platform.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -367,6 +368,8 @@ namespace NsTaldo::MappingReader
                     return;
                 }
 
+                deepest = std::max (deepest, depth);
+
                 juce::ValueTree tree (type->id);
 
                 // Elements of one type repeat one sequence of attribute names: each name found is
@@ -467,7 +470,7 @@ namespace NsTaldo::MappingReader
                         continue;
                     }
 
-                    if (copyKnownLeaf (tree, depth + 1))
+                    if (copyKnownLeaf (tree, depth + 1) || copyKnownTree (tree, depth + 1))
                     {
                         if (failed)
                             return;
@@ -476,13 +479,99 @@ namespace NsTaldo::MappingReader
                     }
 
                     const auto* start = p;
+                    const auto elementsBefore = elements, attributesBefore = attributes;
+                    const auto outerDeepest = std::exchange (deepest, 0);
                     parseElement (depth + 1, tree);
 
                     if (failed)
                         return;
 
+                    const auto levels = deepest - depth;
+                    deepest = std::max (outerDeepest, deepest);
                     rememberLeaf (tree, start);
+                    rememberTree (tree, start, elements - elementsBefore, attributes - attributesBefore, levels);
                 }
+            }
+
+            // A document repeats whole modes too (every slot of the factory document holds the same
+            // eighteen), and slots and models of them: an element with children whose text equals
+            // the last one read with the same start tag is a copy of that one's tree, made without
+            // reading its children one by one. Copies count against the bounds like what they copy.
+            struct KnownTree
+            {
+                std::string_view text;
+                juce::ValueTree tree;
+                size_t elements = 0, attributes = 0;
+                int levels = 0;   // the element's own level and those below it
+            };
+
+            std::unordered_map<std::string_view, KnownTree> knownTrees;   // by start tag
+            size_t treeHits = 0, treeMisses = 0;
+            int deepest = 0;   // the deepest level reached in the element being read
+
+            // Text whose elements rarely repeat is not worth keeping.
+            bool treesRepeat() const noexcept
+            {
+                return treeMisses < 1024 || treeHits >= treeMisses / 4;
+            }
+
+            std::string_view startTagAt (const char* at) const
+            {
+                const auto* gt = static_cast<const char*> (std::memchr (at, '>', (size_t) (end - at)));
+                return gt == nullptr ? std::string_view() : std::string_view (at, (size_t) (gt + 1 - at));
+            }
+
+            bool copyKnownTree (juce::ValueTree& parent, int depth)
+            {
+                if (knownTrees.empty() || ! treesRepeat())
+                    return false;
+
+                // An empty element has no children to copy.
+                const auto tag = startTagAt (p);
+
+                if (tag.size() < 2 || tag[tag.size() - 2] == '/')
+                    return false;
+
+                const auto known = knownTrees.find (tag);
+
+                if (known == knownTrees.end())
+                    return false;
+
+                const auto& k = known->second;
+
+                if ((size_t) (end - p) < k.text.size() || std::memcmp (p, k.text.data(), k.text.size()) != 0)
+                    return false;
+
+                ++treeHits;
+                elements += k.elements;
+                attributes += k.attributes;
+                deepest = std::max (deepest, depth + k.levels - 1);
+
+                if (depth + k.levels - 1 > maxDepth || elements > maxElements || attributes > maxAttributes)
+                {
+                    failed = true;
+                    return true;
+                }
+
+                parent.appendChild (k.tree.createCopy(), nullptr);
+                p += k.text.size();
+                return true;
+            }
+
+            // Remembers the element just read from `start` when it has children.
+            void rememberTree (const juce::ValueTree& parent, const char* start, size_t elementCount, size_t attributeCount, int levels)
+            {
+                if (! treesRepeat())
+                    return;
+
+                const auto tree = parent.getChild (parent.getNumChildren() - 1);
+
+                if (tree.getNumChildren() == 0)
+                    return;
+
+                ++treeMisses;
+                const auto tag = startTagAt (start);
+                knownTrees[tag] = KnownTree { std::string_view (start, (size_t) (p - start)), tree, elementCount, attributeCount, levels };
             }
 
             // A document repeats its controls: every slot of every model starts with the same
@@ -521,6 +610,7 @@ namespace NsTaldo::MappingReader
                     return true;
                 }
 
+                deepest = std::max (deepest, depth);
                 parent.appendChild (known->second.createCopy(), nullptr);
                 p = gt + 1;
                 return true;

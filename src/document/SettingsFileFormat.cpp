@@ -13,13 +13,15 @@ namespace NsTaldo::SettingsFileFormat
         constexpr int plainMagic = (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
 
         // Inflates in large steps and gives up beyond the bound, so a small file cannot unpack
-        // into gigabytes.
-        bool inflate (const void* data, size_t size, juce::MemoryBlock& out)
+        // into gigabytes. `used` is the size of the text; the block keeps the room it was given,
+        // as a block shrunk to fit is mapped afresh by the allocator the next time, every page of
+        // it a new page fault, where a block of the same size again reuses the memory freed.
+        bool inflate (const void* data, size_t size, juce::MemoryBlock& out, size_t& used)
         {
             juce::MemoryInputStream in (data, size, false);
             juce::GZIPDecompressorInputStream unzipped (in);
             constexpr size_t step = 1 << 20;
-            size_t used = 0;
+            used = 0;
 
             // Room for what a document's text usually unpacks to (about 20 times its size).
             out.setSize (std::min (maxDecodedBytes, std::max (step, size * 24)), false);
@@ -41,7 +43,6 @@ namespace NsTaldo::SettingsFileFormat
                     return false;
             }
 
-            out.setSize (used, false);
             return true;
         }
 
@@ -65,10 +66,11 @@ namespace NsTaldo::SettingsFileFormat
 
         const auto magic = (int) juce::ByteOrder::littleEndianInt (fileBytes.getData());
         auto& block = contents.block;
+        size_t size = 0;
 
         if (magic == compressedMagic)
         {
-            if (! inflate (fileBytes.begin() + 4, fileBytes.getSize() - 4, block))
+            if (! inflate (fileBytes.begin() + 4, fileBytes.getSize() - 4, block, size))
             {
                 contents = {};   // the refused stream's block goes at once, not with the caller's contents
                 return false;
@@ -77,6 +79,7 @@ namespace NsTaldo::SettingsFileFormat
         else if (magic == plainMagic)
         {
             block.append (fileBytes.begin() + 4, fileBytes.getSize() - 4);
+            size = block.getSize();
         }
         else
         {
@@ -84,7 +87,6 @@ namespace NsTaldo::SettingsFileFormat
         }
 
         const auto* data = static_cast<const char*> (block.getData());
-        const auto size = block.getSize();
 
         if (size < 4)
         {

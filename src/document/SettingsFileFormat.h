@@ -14,7 +14,8 @@ namespace NsTaldo::SettingsFileFormat
     inline constexpr int maxKeys = 1000;
 
     // The keys of a settings file, with the value of one key kept apart as bytes in the decoded
-    // block (no second copy of a document-sized text).
+    // block (no second copy of a document-sized text). The block may be larger than what was
+    // decoded into it: the value is valueSize bytes from valueOffset.
     struct Contents
     {
         juce::StringPairArray others;

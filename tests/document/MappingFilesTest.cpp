@@ -179,6 +179,58 @@ TEST_F(MappingFilesTest, FilesOfTheWrongKindAreRefusedAndChangeNothing)
     EXPECT_TRUE(hs.state.isEquivalentTo(snapshot));
 }
 
+TEST_F(MappingFilesTest, AWholeDocumentLoadsWhereverTheShownModelHoldsAControl)
+{
+    // Models 1 and 2, three slots of two modes each, and one control in all, at model m, slot s, mode d.
+    const auto oneControlAt = [](int m, int s, int d)
+    {
+        juce::String text = "<store current=\"1\">";
+
+        for (int model = 1; model <= 2; ++model)
+        {
+            text << "<model id=\"" << model << "\">";
+
+            for (int slot = 1; slot <= 3; ++slot)
+            {
+                text << "<slot id=\"" << slot << "\">";
+
+                for (int mode = 1; mode <= 2; ++mode)
+                    text << "<mode id=\"" << mode << "\">"
+                         << (model == m && slot == s && mode == d ? "<ctl id=\"1\"/>" : "") << "</mode>";
+
+                text << "</slot>";
+            }
+
+            text << "</model>";
+        }
+
+        return text + "</store>";
+    };
+
+    struct Case { const char* what; int shownModel; int m, s, d; bool loads; };
+    const Case cases[] = {
+        { "in the second mode of the first slot", 1, 1, 1, 2, true },
+        { "in the first mode of the second slot", 1, 1, 2, 1, true },
+        { "in the last mode of the last slot", 1, 1, 3, 2, true },
+        { "in the last mode of the last slot of the second model, shown", 2, 2, 3, 2, true },
+        { "in the first model while the second is shown", 2, 1, 1, 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HostState host { PlexaTest::skeletonDocument() };
+        host.state.setProperty(ids::current, c.shownModel, nullptr);
+        const auto before = host.state;
+        const auto file = writeText("one-control.plexa", oneControlAt(c.m, c.s, c.d));
+
+        EXPECT_EQ(loadMappingFile(host, file, false).wasOk(), c.loads);
+        EXPECT_EQ(host.state != before, c.loads);
+        EXPECT_EQ(host.state.getChildWithProperty(ids::id, c.m).getChildWithProperty(ids::id, c.s)
+                      .getChildWithProperty(ids::id, c.d).getChild(0).isValid(), c.loads);
+    }
+}
+
 TEST_F(MappingFilesTest, OtherVersionsStillLoad)
 {
     const auto single = writeText("old.taldom-daw", "<mode id=\"4\" mode=\"logic\" ver=\"9\"><ctl id=\"1\"/></mode>");

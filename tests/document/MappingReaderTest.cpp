@@ -221,6 +221,8 @@ TEST_F (MappingReaderTest, NonXmlAndForeignInputIsRefused)
         "<base64:/>",
         "<store base64:=\"AA==\"/>",
         "<store><model><slot><mode><ctl><x/></ctl></mode></slot></model></store>",   // deeper than a document
+        "<store><model><slot><mode><x/><ctl><x/></ctl></mode></slot></model></store>",   // a copy of a leaf read higher up
+        "<store><model><slot><a><b/></a><mode><a><b/></a></mode></slot></model></store>",   // a copy of a tree read higher up
         "<store>&e;</store>",                                // references in text between elements
         "<store>&#0;</store>",
         "<store base64:x=\"-1.\"/>",                        // binary values stating sizes they cannot hold
@@ -403,6 +405,12 @@ TEST_F (MappingReaderTest, TextAboveTheSizeBoundIsRefused)
     text.replace (0, 8, "<store/>");
     EXPECT_TRUE (MappingReader::parse (text.data(), text.size() - 1, ids::store).isValid());
     EXPECT_FALSE (MappingReader::parse (text.data(), text.size(), ids::store).isValid());
+
+    // The same bound on a file's size, before anything is parsed.
+    const auto file = writeBytes ("bound.plexa", text.substr (0, textBytesBound));
+    EXPECT_TRUE (MappingReader::readFile (file, ids::store).isValid());
+    file.appendData (" ", 1);
+    EXPECT_FALSE (MappingReader::readFile (file, ids::store).isValid());
 }
 
 TEST_F (MappingReaderTest, AttributesAreCountedUpToTheBound)
@@ -439,6 +447,37 @@ TEST_F (MappingReaderTest, AttributesOfAnElementElementsAndDistinctNamesAreBound
         return text + "</store>";
     };
 
+    // `count` elements in all, each leaf unlike every other, so that each is read and none is a
+    // copy of one read before (as the alike leaves above are).
+    const auto differentElements = [] (size_t count)
+    {
+        std::string text = "<store>";
+        for (size_t i = 1; i < count; ++i) text += "<e a=\"" + std::to_string (i) + "\"/>";
+        return text + "</store>";
+    };
+
+    // `leaves` leaves, then `trees` alike elements of three (one with two leaves), the root among
+    // them: each tree after the first is a copy of the first.
+    const auto alikeTrees = [] (size_t leaves, size_t trees)
+    {
+        std::string text = "<store>";
+        for (size_t i = 0; i < leaves; ++i) text += "<x/>";
+        for (size_t i = 0; i < trees; ++i) text += "<m><c/><c/></m>";
+        return text + "</store>";
+    };
+
+    // The same with 32 attributes on each element of a tree, and one on each leaf before them.
+    const auto alikeTreesOfAttributes = [] (size_t leaves, size_t trees)
+    {
+        std::string element;
+        for (size_t k = 0; k < attributesPerElementBound; ++k) element += " a" + std::to_string (k) + "=\"1\"";
+
+        std::string text = "<store>";
+        for (size_t i = 0; i < leaves; ++i) text += "<x a=\"1\"/>";
+        for (size_t i = 0; i < trees; ++i) text += "<m" + element + "><c" + element + "/><c" + element + "/></m>";
+        return text + "</store>";
+    };
+
     struct Case { const char* what; std::string text; bool valid; };
     const Case cases[] = {
         { "attributes of an element at the bound", attributes (attributesPerElementBound), true },
@@ -447,6 +486,12 @@ TEST_F (MappingReaderTest, AttributesOfAnElementElementsAndDistinctNamesAreBound
         { "one over", elements (namesBound + 1, namesBound + 1), false },
         { "elements at the bound", elements (elementsBound, 2), true },
         { "one over", elements (elementsBound + 1, 2), false },
+        { "elements at the bound, each read", differentElements (elementsBound), true },
+        { "one over, each read", differentElements (elementsBound + 1), false },
+        { "elements at the bound in copied trees", alikeTrees (0, (elementsBound - 1) / 3), true },
+        { "one over, in the last copy", alikeTrees (1, (elementsBound - 1) / 3), false },
+        { "attributes at the bound in copied trees", alikeTreesOfAttributes (0, attributesBound / 96), true },
+        { "one attribute over, in the last copy", alikeTreesOfAttributes (1, attributesBound / 96), false },
     };
 
     for (const auto& c : cases)
