@@ -12,4 +12,8 @@ namespace NsTaldo
     // arrive. So neither the click's own release nor anything queued with it reaches the menu:
     // an item runs only when the user picks it.
     void openDawMappingMenuAfterClick (const juce::MouseEvent& release);
+
+    // How the DAW mapping menu is shown for a pointer at `pointer` (screen coordinates): next to
+    // the pointer, never under it.
+    juce::PopupMenu::Options dawMappingMenuOptions (juce::Point<int> pointer);
 }

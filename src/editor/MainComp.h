@@ -43,9 +43,11 @@ namespace NsTaldo
         void refreshAll();
         void refreshSlots();
 
-        // Counts from the document which functions controls of the current slot hold, and enables
-        // on the function page exactly the others.
-        void countTakenFunctions();
+        // The function page enables exactly the functions that no control of the current slot
+        // holds. Every edit or rewrite of the document (heard through the door's observer) and
+        // every reload of the list makes a count due; the refreshes that end each user action
+        // (refreshSlots, refreshAll) then count once, here.
+        void countTakenFunctionsWhenDue();
 
         // The hotkey and MIDI pages take edits only while the current slot has a DAW.
         void enableEditPages();
@@ -91,9 +93,16 @@ namespace NsTaldo
 
     private:
         void selectControl (MappableButton& button);
+        void countTakenFunctions();
+
+        // A selected control that the shown model does not have is selected no more: no page
+        // offers to edit it.
+        void dropSelectionTheModelLacks();
         void sendDataClicked();
         void saveFileClicked();
         void loadFileClicked();
+
+        bool takenFunctionsDue = true;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
     };
