@@ -2,6 +2,7 @@
 
 #include "document/DocumentIds.h"
 #include "document/MappingTexts.h"
+#include "editor/DawMappingMenu.h"
 #include "support/X11Input.h"
 
 #include <memory>
@@ -141,6 +142,106 @@ namespace DawMenuClickTest
 
         if (casesShown == 0)
             GTEST_SKIP() << "other windows held the display's focus: no menu stayed open";
+    }
+}
+
+namespace DawMenuClickTest
+{
+    // Clicks in the spot that opened the menu, as a user's double or triple right-click makes
+    // them: the menu never lies under that spot, so they close it (and may open it again) but
+    // never pick an item.
+    TEST_F (DawMenuClick, FurtherClicksWhereTheMenuWasOpenedNeverPickAnItem_RealWindow)
+    {
+        if (! X11Input::available())
+            GTEST_SKIP() << "needs an X display";
+
+        selectAButtonSendingCc0();
+        ASSERT_EQ (control (buttonId)[ids::valueType].toString(), "midi");
+
+        struct Case { const char* what; int clicks; int gapMs; };
+        const Case cases[] = {
+            { "two right-clicks 400 ms apart", 2, 400 },
+            { "two right-clicks 700 ms apart", 2, 700 },
+            { "three right-clicks 250 ms apart", 3, 250 },
+            { "four right-clicks 100 ms apart", 4, 100 },
+        };
+
+        // As above: a case is tried again (up to five times) until a menu stayed open while the
+        // clicks came; nothing may change either way.
+        int casesShown = 0;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            const JuceMenus juceMenus (prompts);
+            auto& peer = *window->getPeer();
+            const auto at = background (300);
+            const auto atOnScreen = peer.localToGlobal (at);
+            const int lastClickMs = (c.clicks - 1) * c.gapMs;
+
+            for (int attempt = 0; attempt < 5; ++attempt)
+            {
+                window->toFront (true);
+                pump (50);
+
+                struct Seen { bool menuShown = false, menuUnderPointer = false; };
+                auto seen = std::make_shared<Seen>();
+                auto* peerPointer = &peer;
+
+                for (int k = 0; k < c.clicks; ++k)
+                    juce::Timer::callAfterDelay (1 + k * c.gapMs, [peerPointer, at]
+                    {
+                        X11Input::queueButton (*peerPointer, at, 3, true);
+                        X11Input::queueButton (*peerPointer, at, 3, false);
+                        X11Input::flush();
+                    });
+
+                for (int t = 20; t <= lastClickMs + 500; t += 20)
+                    juce::Timer::callAfterDelay (t, [seen, atOnScreen]
+                    {
+                        auto* modal = juce::Component::getCurrentlyModalComponent();
+                        if (modal != nullptr && modal->getName() == "menu")
+                        {
+                            seen->menuShown = true;
+                            seen->menuUnderPointer = seen->menuUnderPointer || modal->getScreenBounds().contains (atOnScreen);
+                        }
+                    });
+
+                juce::Timer::callAfterDelay (lastClickMs + 600, [] { juce::PopupMenu::dismissAllActiveMenus(); });
+                pump (lastClickMs + 900);
+                juce::PopupMenu::dismissAllActiveMenus();
+                pump (50);
+
+                EXPECT_FALSE (seen->menuUnderPointer);
+                EXPECT_EQ (control (buttonId)[ids::valueType].toString(), "midi");
+                EXPECT_EQ (control (buttonId)[ids::name].toString(), "CC 0");
+
+                if (seen->menuShown)
+                {
+                    ++casesShown;
+                    break;
+                }
+            }
+        }
+
+        if (casesShown == 0)
+            GTEST_SKIP() << "other windows held the display's focus: no menu stayed open";
+    }
+
+    // The menu is laid beside a square around the pointer, wherever the pointer is on the screen
+    // (JUCE lays a menu beside a target area that is not empty, and over the pointer otherwise).
+    TEST (DawMappingMenuPlace, TheMenuOpensBesideThePointerNeverUnderIt)
+    {
+        const juce::Point<int> pointers[] = { { 0, 0 }, { 640, 512 }, { 1279, 1023 }, { 5, 1000 } };
+
+        for (const auto& p : pointers)
+        {
+            SCOPED_TRACE (p.toString());
+            const auto area = NsTaldo::dawMappingMenuOptions (p).getTargetScreenArea();
+            EXPECT_FALSE (area.isEmpty());   // a target area: the menu is laid beside it
+            EXPECT_TRUE (area.contains (p));
+            EXPECT_GE (juce::jmin (p.x - area.getX(), area.getRight() - p.x, p.y - area.getY(), area.getBottom() - p.y), 4);
+        }
     }
 }
 
