@@ -6,6 +6,7 @@
 #include "document/EditorValues.h"
 #include "editor/ButtonSection.h"
 #include "editor/EditorState.h"
+#include "support/TempFolder.h"
 #include "unitlink/Host.h"
 
 #include <functional>
@@ -322,6 +323,7 @@ TEST_F (EditorEditDoor, AfterASwitchToAnExtenderNoRoadEditsTheButtonsItLacks_Rea
     EXPECT_FALSE (editor().funcSection.buttonSection->buttons[0]->getToggleState());
     EXPECT_EQ (editor().detailTabs.getTabNames(), juce::StringArray ({ "FUNCTION", "MIDI" }));
     EXPECT_EQ (editor().detailTabs.getCurrentTabIndex(), 0);
+    saveScreenshot ("editor-extender-after-a-programmable-button");
 
     NsTaldo::MappableButton* aFunction = nullptr;
     for (auto& fb : editor().funcPage->funcLayer->buttons)
@@ -363,4 +365,34 @@ TEST_F (EditorEditDoor, NoObserverIsLeftOnceTheEditorIsGone_RealWindow)
     // An edit after the editor has gone reaches nothing of it.
     EXPECT_TRUE (NsTaldo::editControl (NsTaldo::editorHost->getDocument(), 40, NsTaldo::clearControlMapping));
     NsTaldo::controlsRewritten();
+}
+
+TEST_F (EditorEditDoor, AfterLoadFileTheFunctionListShowsTakenWhatTheLoadedDocumentGives_RealWindow)
+{
+    // Bitwig's factory "Shift" is held by 56 and 80; the file holds it nowhere.
+    setSlotDaws (bitwig, bitwig, bitwig);
+    const auto document = NsTaldo::editorHost->getDocument();
+    const auto factory = document.getSlotTree (1, -1).createCopy();
+    auto* shift = functionButton ("Shift");
+    ASSERT_NE (shift, nullptr);
+    ASSERT_FALSE (shift->isEnabled());
+
+    const PlexaTest::TempFolder folder;
+    const auto file = folder.file ("no-shift.plexa");
+    for (int id : { 56, 80 })
+        NsTaldo::clearControlMapping (controlIn (1, id));
+    ASSERT_TRUE (NsTaldo::editorHost->saveMappingFile (file, false).wasOk());
+
+    document.getSlotTree (1, -1).copyPropertiesAndChildrenFrom (factory, nullptr);
+    editor().refreshSlots();
+    editor().refreshAll();
+    ASSERT_FALSE (shift->isEnabled());
+
+    prompts.answerFile (file);
+    editor().loadFileButton->triggerClick();
+    pump();
+
+    ASSERT_EQ (prompts.messages().size(), 1);
+    EXPECT_EQ (prompts.messages()[0], "Load Mappings successfully!");
+    EXPECT_TRUE (shift->isEnabled());
 }
