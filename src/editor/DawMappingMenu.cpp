@@ -37,12 +37,12 @@ namespace NsTaldo
         constexpr int pointerClearance = 6;
     }
 
-    juce::PopupMenu::Options dawMappingMenuOptions (juce::Point<int> pointer)
+    juce::PopupMenu::Options dawMappingMenuOptions (juce::Point<int> click, juce::Point<int> pointer)
     {
-        // The menu opens beside a small square around the pointer (below it, or above it near the
-        // foot of the screen), so no item lies under the pointer: a further click in the same
-        // spot lands outside the menu and closes it instead of picking an item.
-        return juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (pointer, pointer)
+        // The menu opens beside the smallest rectangle around both points, widened a little (below
+        // it, or above it near the foot of the screen), so no item lies under either: a further
+        // click in the same spot lands outside the menu and closes it instead of picking an item.
+        return juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (click, pointer)
                                                                     .expanded (DawMappingMenu::pointerClearance));
     }
 
@@ -55,10 +55,12 @@ namespace NsTaldo
             return;
 
         DawMappingMenu::menuPosted = true;
-        juce::MessageManager::callAsync ([]
+        const auto clickPoint = release.getScreenPosition();
+        juce::MessageManager::callAsync ([clickPoint]
         {
             DawMappingMenu::menuPosted = false;
-            showDawMappingMenu();
+            if (theEditor != nullptr)
+                theEditor->showDawMappingMenu (clickPoint);
         });
     }
 
@@ -79,12 +81,17 @@ namespace NsTaldo
 
     void MainComp::showDawMappingMenu()
     {
+        showDawMappingMenu (juce::Desktop::getMousePosition());
+    }
+
+    void MainComp::showDawMappingMenu (juce::Point<int> click)
+    {
         if (DawMappingMenu::menuShown)
             return;
 
         const juce::ScopedValueSetter<bool> shown (DawMappingMenu::menuShown, true);
         const int result = Prompts::get().showMenu (createDawMappingMenu(),
-                                                    dawMappingMenuOptions (juce::Desktop::getMousePosition()));
+                                                    dawMappingMenuOptions (click, juce::Desktop::getMousePosition()));
 
         if (result != 0)
             runDawMappingItem (result);

@@ -13,7 +13,7 @@ namespace NsTaldo
     // an item runs only when the user picks it.
     void openDawMappingMenuAfterClick (const juce::MouseEvent& release);
 
-    // How the DAW mapping menu is shown for a pointer at `pointer` (screen coordinates): next to
-    // the pointer, never under it.
-    juce::PopupMenu::Options dawMappingMenuOptions (juce::Point<int> pointer);
+    // How the DAW mapping menu is shown after a click at `click` with the pointer now at `pointer`
+    // (screen coordinates): next to both, never under either.
+    juce::PopupMenu::Options dawMappingMenuOptions (juce::Point<int> click, juce::Point<int> pointer);
 }

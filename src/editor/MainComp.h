@@ -52,8 +52,10 @@ namespace NsTaldo
         // The hotkey and MIDI pages take edits only while the current slot has a DAW.
         void enableEditPages();
 
-        // The right-click menu of the backgrounds; carries out the chosen item before it returns.
+        // The right-click menu of the backgrounds, opened beside the pointer (and beside the point
+        // of the click that opened it); carries out the chosen item before it returns.
         void showDawMappingMenu();
+        void showDawMappingMenu (juce::Point<int> click);
 
         // Item ids of the DAW mapping menu.
         enum DawMappingItem

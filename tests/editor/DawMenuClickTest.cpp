@@ -150,6 +150,25 @@ namespace DawMenuClickTest
     // Clicks in the spot that opened the menu, as a user's double or triple right-click makes
     // them: the menu never lies under that spot, so they close it (and may open it again) but
     // never pick an item.
+    // Closes every menu (and whatever an item opened) still open after the deadline, so that a
+    // menu opened late (a click handled late on a busy machine) never holds the test in its loop.
+    struct LateMenuCloser final : juce::Timer
+    {
+        LateMenuCloser() { startTimer (20); }
+        ~LateMenuCloser() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+            {
+                juce::PopupMenu::dismissAllActiveMenus();
+                juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            }
+        }
+
+        juce::uint32 deadline = 0;
+    };
+
     TEST_F (DawMenuClick, FurtherClicksWhereTheMenuWasOpenedNeverPickAnItem_RealWindow)
     {
         if (! X11Input::available())
@@ -169,11 +188,12 @@ namespace DawMenuClickTest
         // As above: a case is tried again (up to five times) until a menu stayed open while the
         // clicks came; nothing may change either way.
         int casesShown = 0;
+        const JuceMenus juceMenus (prompts);
+        LateMenuCloser closer;
 
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.what);
-            const JuceMenus juceMenus (prompts);
             auto& peer = *window->getPeer();
             const auto at = background (300);
             const auto atOnScreen = peer.localToGlobal (at);
@@ -187,6 +207,7 @@ namespace DawMenuClickTest
                 struct Seen { bool menuShown = false, menuUnderPointer = false; };
                 auto seen = std::make_shared<Seen>();
                 auto* peerPointer = &peer;
+                closer.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lastClickMs + 600;
 
                 for (int k = 0; k < c.clicks; ++k)
                     juce::Timer::callAfterDelay (1 + k * c.gapMs, [peerPointer, at]
@@ -207,10 +228,8 @@ namespace DawMenuClickTest
                         }
                     });
 
-                juce::Timer::callAfterDelay (lastClickMs + 600, [] { juce::PopupMenu::dismissAllActiveMenus(); });
                 pump (lastClickMs + 900);
-                juce::PopupMenu::dismissAllActiveMenus();
-                pump (50);
+                pump (200);   // what arrives late opens and closes now
 
                 EXPECT_FALSE (seen->menuUnderPointer);
                 EXPECT_EQ (control (buttonId)[ids::valueType].toString(), "midi");
@@ -224,23 +243,29 @@ namespace DawMenuClickTest
             }
         }
 
+        pump (300);
+
         if (casesShown == 0)
             GTEST_SKIP() << "other windows held the display's focus: no menu stayed open";
     }
 
-    // The menu is laid beside a square around the pointer, wherever the pointer is on the screen
-    // (JUCE lays a menu beside a target area that is not empty, and over the pointer otherwise).
-    TEST (DawMappingMenuPlace, TheMenuOpensBesideThePointerNeverUnderIt)
+    // The menu is laid beside a rectangle around the click that opened it and the pointer,
+    // wherever they are on the screen (JUCE lays a menu beside a target area that is not empty,
+    // and over the pointer otherwise).
+    TEST (DawMappingMenuPlace, TheMenuOpensBesideTheClickAndThePointerNeverUnderThem)
     {
-        const juce::Point<int> pointers[] = { { 0, 0 }, { 640, 512 }, { 1279, 1023 }, { 5, 1000 } };
+        using P = juce::Point<int>;
+        const std::pair<P, P> cases[] = { { { 0, 0 }, { 0, 0 } }, { { 640, 512 }, { 640, 512 } },
+                                           { { 1279, 1023 }, { 1279, 1023 } }, { { 5, 1000 }, { 300, 150 } } };
 
-        for (const auto& p : pointers)
+        for (const auto& [click, pointer] : cases)
         {
-            SCOPED_TRACE (p.toString());
-            const auto area = NsTaldo::dawMappingMenuOptions (p).getTargetScreenArea();
+            SCOPED_TRACE (click.toString() + " / " + pointer.toString());
+            const auto area = NsTaldo::dawMappingMenuOptions (click, pointer).getTargetScreenArea();
             EXPECT_FALSE (area.isEmpty());   // a target area: the menu is laid beside it
-            EXPECT_TRUE (area.contains (p));
-            EXPECT_GE (juce::jmin (p.x - area.getX(), area.getRight() - p.x, p.y - area.getY(), area.getBottom() - p.y), 4);
+
+            for (const auto p : { click, pointer })
+                EXPECT_GE (juce::jmin (p.x - area.getX(), area.getRight() - p.x, p.y - area.getY(), area.getBottom() - p.y), 4);
         }
     }
 }
