@@ -276,13 +276,13 @@ namespace NsTaldo
         const auto choice = currentChoice();
         bool stored = false;
 
-        editControl (editorHost->getDocument(), id, [&] (juce::ValueTree ctl)
+        const bool written = editControl (editorHost->getDocument(), id, [&] (juce::ValueTree ctl)
         {
             stored = writeChoice (chooser, choice, ctl, id, daw);
         });
 
         // The choosers, the name field and the buttons show what the document now holds.
-        if (stored)
+        if (written && stored)
         {
             NsTaldo::refreshSlots();
             b->updateText();
