@@ -3,6 +3,7 @@
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/FactoryTables.h"
+#include "document/ModelControls.h"
 #include "document/Vocabularies.h"
 
 namespace NsTaldo
@@ -47,23 +48,6 @@ namespace NsTaldo
         target.setProperty (DocIds::id, ownId, nullptr);
     }
 
-    void swapControlMappings (juce::ValueTree first, juce::ValueTree second)
-    {
-        if (! first.isValid() || ! second.isValid() || first == second)
-            return;
-
-        const auto savedFirst = first.createCopy();
-        copyControlMapping (second, first);
-        copyControlMapping (savedFirst, second);
-    }
-
-    void swapControlMappings (const MappingDocument& document, int firstControlId, int secondControlId)
-    {
-        const auto slot = document.getCurrentSlot();
-        swapControlMappings (document.getControlTree (firstControlId, slot, -1),
-                             document.getControlTree (secondControlId, slot, -1));
-    }
-
     //==============================================================================
     namespace
     {
@@ -76,6 +60,15 @@ namespace NsTaldo
         bool isProgrammableButton (int controlId)
         {
             return controlId >= firstProgrammableButton && controlId <= lastProgrammableButton;
+        }
+
+        constexpr int tieBlockSize = 24;
+        constexpr int tieBlockCount = 5;
+
+        // The id of the document's current model (the one the editor shows).
+        int shownModel (const MappingDocument& document)
+        {
+            return (int) document.getModelTree (-1).getProperty (DocIds::id, 0);
         }
 
         bool resultFitsControl (int controlId, int daw, ActionKind result)
@@ -93,43 +86,119 @@ namespace NsTaldo
                 default:                 return false;
             }
         }
+
+        // Whether the control may be edited at all: a DAW in the slot, a control of the shown model
+        // that is not fixed for that DAW, and its element in the document.
+        bool mayEditAtAll (const MappingDocument& document, int controlId)
+        {
+            const int daw = document.getCurrentDaw();
+
+            return modelHasControl (shownModel (document), controlId)
+                && isValidDaw (daw)
+                && ! isLockedControl (controlId, daw)
+                && document.getControlTree (controlId, document.getCurrentSlot(), -1).isValid();
+        }
+
+        // The kind of action a control is left with. The untouched mark of a never edited control
+        // does nothing, as a cleared control does.
+        ActionKind kindLeftOn (const juce::ValueTree& result)
+        {
+            const auto text = result[DocIds::valueType].toString();
+            return text == untouchedValueType() ? ActionKind (ActionKind::null) : ActionKind (text);
+        }
+
+        bool isTied (const juce::ValueTree& control)
+        {
+            return (int) control.getProperty (DocIds::lockBy, 0) > 0;
+        }
+
+        // The door's judgement of `result`, what an edit leaves on control `controlId`.
+        bool mayLeave (const MappingDocument& document, int controlId, const juce::ValueTree& result)
+        {
+            return mayEditAtAll (document, controlId)
+                && (int) result.getProperty (DocIds::id, 0) == controlId
+                && resultFitsControl (controlId, document.getCurrentDaw(), kindLeftOn (result));
+        }
+
+        juce::ValueTree currentControl (const MappingDocument& document, int controlId)
+        {
+            return document.getControlTree (controlId, document.getCurrentSlot(), -1);
+        }
+
+        // The controls tied to a programmable button: the same place in the other blocks of 24.
+        juce::Array<int> tiedControls (int controlId)
+        {
+            juce::Array<int> ids;
+
+            if (! isProgrammableButton (controlId))
+                return ids;
+
+            const int place = (controlId - firstProgrammableButton) % tieBlockSize;
+
+            for (int k = 0; k < tieBlockCount; ++k)
+                if (const int t = firstProgrammableButton + place + tieBlockSize * k; t != controlId)
+                    ids.add (t);
+
+            return ids;
+        }
+
+        // The result judged for a tied control: the same mapping under that control's id.
+        juce::ValueTree resultFor (const juce::ValueTree& result, int controlId)
+        {
+            auto copy = result.createCopy();
+            copy.setProperty (DocIds::id, controlId, nullptr);
+            return copy;
+        }
     }
 
     bool mayEditControl (const MappingDocument& document, int controlId, ActionKind result)
     {
-        const int daw = document.getCurrentDaw();
-
-        return controlId >= 1 && controlId <= controlCount
-            && isValidDaw (daw)
-            && ! isLockedControl (controlId, daw)
-            && resultFitsControl (controlId, daw, result)
-            && document.getControlTree (controlId, document.getCurrentSlot(), -1).isValid();
+        return mayEditAtAll (document, controlId)
+            && resultFitsControl (controlId, document.getCurrentDaw(), result);
     }
 
-    bool editControl (const MappingDocument& document, int controlId, ActionKind result,
+    bool editControl (const MappingDocument& document, int controlId,
                       const std::function<void (juce::ValueTree)>& write)
     {
-        if (! mayEditControl (document, controlId, result))
+        if (! mayEditAtAll (document, controlId))
             return false;
 
-        write (document.getControlTree (controlId, document.getCurrentSlot(), -1));
+        auto control = currentControl (document, controlId);
+        auto result = control.createCopy();
+        write (result);
+
+        if (! mayLeave (document, controlId, result))
+            return false;
+
+        control.copyPropertiesFrom (result, nullptr);
+
+        if (isTied (result))
+            for (const int t : tiedControls (controlId))
+                if (auto tiedResult = resultFor (result, t); mayLeave (document, t, tiedResult))
+                    currentControl (document, t).copyPropertiesFrom (tiedResult, nullptr);
+
         controlsRewritten();
         return true;
     }
 
     bool swapControlsInCurrentSlot (const MappingDocument& document, int firstControlId, int secondControlId)
     {
-        const int slot = document.getCurrentSlot();
-        const auto first = document.getControlTree (firstControlId, slot, -1);
-        const auto second = document.getControlTree (secondControlId, slot, -1);
-        const ActionKind firstKind (first[DocIds::valueType].toString());
-        const ActionKind secondKind (second[DocIds::valueType].toString());
-
-        if (first == second || ! mayEditControl (document, firstControlId, secondKind)
-             || ! mayEditControl (document, secondControlId, firstKind))
+        if (firstControlId == secondControlId || ! mayEditAtAll (document, firstControlId)
+             || ! mayEditAtAll (document, secondControlId))
             return false;
 
-        swapControlMappings (first, second);
+        auto first = currentControl (document, firstControlId);
+        auto second = currentControl (document, secondControlId);
+        const auto firstResult = resultFor (second, firstControlId);
+        const auto secondResult = resultFor (first, secondControlId);
+
+        if (isTied (firstResult) || isTied (secondResult)
+             || ! mayLeave (document, firstControlId, firstResult)
+             || ! mayLeave (document, secondControlId, secondResult))
+            return false;
+
+        first.copyPropertiesFrom (firstResult, nullptr);
+        second.copyPropertiesFrom (secondResult, nullptr);
         controlsRewritten();
         return true;
     }
@@ -144,5 +213,10 @@ namespace NsTaldo
     void setControlEditObserver (std::function<void()> observer)
     {
         controlEditObserver() = std::move (observer);
+    }
+
+    bool hasControlEditObserver()
+    {
+        return controlEditObserver() != nullptr;
     }
 }

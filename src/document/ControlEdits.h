@@ -17,34 +17,41 @@ namespace NsTaldo
     // The target takes every property of the source (losing those the source lacks) but keeps its id.
     void copyControlMapping (const juce::ValueTree& source, juce::ValueTree target);
 
-    // Exchanges the properties of two controls; each keeps its id.
-    void swapControlMappings (juce::ValueTree first, juce::ValueTree second);
-
-    // Exchanges two controls of the current slot of the current model, in the slot's DAW.
-    void swapControlMappings (const MappingDocument& document, int firstControlId, int secondControlId);
-
     //==============================================================================
-    // The one door through which the editor changes the mapping of a control. It refuses, silently,
-    // an edit of the current slot when the slot has no DAW, when the control is fixed for that DAW,
-    // and when what the edit leaves on the control (`result`, its action kind) does not fit it:
-    // a function only on a button, a key or wheel step only on a programmable button, a MIDI
-    // message outside Pro Tools and a HUI function inside it. Clearing fits every control.
+    // The one door through which the editor changes the mapping of a control of the document's
+    // current model, in the current slot's DAW. It judges each control as the edit leaves it and
+    // refuses, silently, when the slot has no DAW, when the shown model has no such control, when
+    // the control is fixed for that DAW, when the edit changes the control's id, and when the
+    // action kind the control is left with does not fit it: a function only on a button, a key or
+    // wheel step only on a programmable button, a MIDI message outside Pro Tools and a HUI
+    // function inside it. Clearing, and the untouched mark of a control never edited, fit every
+    // control.
+    //
+    // A tied control (a link marker above 0 on a programmable button) hands the result of its
+    // edit to the buttons at the same place in the other blocks of 24, each judged in the same
+    // way (one that is refused is left as it is); tied controls are never swapped.
+
+    // Whether an edit leaving an action of kind `result` on the control would be let through.
     bool mayEditControl (const MappingDocument& document, int controlId, ActionKind result);
 
-    // Passes `write` the control of the current slot in its DAW when the door lets the edit
-    // through; after the write the observer hears of it. Returns true when written.
-    bool editControl (const MappingDocument& document, int controlId, ActionKind result,
+    // Runs `write` on a copy of the control; when the door lets the copy through, the control (and
+    // its tied controls) take it and the observer hears of it once. Returns true when written.
+    // `write` changes only the control it is given.
+    bool editControl (const MappingDocument& document, int controlId,
                       const std::function<void (juce::ValueTree)>& write);
 
     // Exchanges two controls of the current slot through the door: each must be allowed to take
-    // the other's mapping.
+    // the other's mapping, and neither may be tied.
     bool swapControlsInCurrentSlot (const MappingDocument& document, int firstControlId, int secondControlId);
 
-    // Whole slots or documents rewritten at once (a loaded DAW mapping, a reset): the observer
-    // hears of it as of a control's edit.
+    // Whole slots or documents rewritten at once (a loaded file, a reset): the observer hears of
+    // it as of a control's edit.
     void controlsRewritten();
 
-    // Called after every write through the door; the editor counts the taken functions again.
-    // One observer at a time; an empty function removes it.
+    // Called after every write through the door and every rewrite. One observer at a time; an
+    // empty function removes it.
     void setControlEditObserver (std::function<void()> observer);
+
+    // Whether an observer is set.
+    bool hasControlEditObserver();
 }

@@ -32,6 +32,18 @@ namespace NsTaldo
         // A menu is waiting to open, or is open: further clicks open no second one.
         bool menuPosted = false;
         bool menuShown = false;
+
+        // How far the menu keeps from the pointer that opened it, in pixels.
+        constexpr int pointerClearance = 6;
+    }
+
+    juce::PopupMenu::Options dawMappingMenuOptions (juce::Point<int> click, juce::Point<int> pointer)
+    {
+        // The menu opens beside the smallest rectangle around both points, widened a little (below
+        // it, or above it near the foot of the screen), so no item lies under either: a further
+        // click in the same spot lands outside the menu and closes it instead of picking an item.
+        return juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (click, pointer)
+                                                                    .expanded (DawMappingMenu::pointerClearance));
     }
 
     void openDawMappingMenuAfterClick (const juce::MouseEvent& release)
@@ -43,10 +55,12 @@ namespace NsTaldo
             return;
 
         DawMappingMenu::menuPosted = true;
-        juce::MessageManager::callAsync ([]
+        const auto clickPoint = release.getScreenPosition();
+        juce::MessageManager::callAsync ([clickPoint]
         {
             DawMappingMenu::menuPosted = false;
-            showDawMappingMenu();
+            if (theEditor != nullptr)
+                theEditor->showDawMappingMenu (clickPoint);
         });
     }
 
@@ -67,11 +81,17 @@ namespace NsTaldo
 
     void MainComp::showDawMappingMenu()
     {
+        showDawMappingMenu (juce::Desktop::getMousePosition());
+    }
+
+    void MainComp::showDawMappingMenu (juce::Point<int> click)
+    {
         if (DawMappingMenu::menuShown)
             return;
 
         const juce::ScopedValueSetter<bool> shown (DawMappingMenu::menuShown, true);
-        const int result = Prompts::get().showMenu (createDawMappingMenu(), juce::PopupMenu::Options());
+        const int result = Prompts::get().showMenu (createDawMappingMenu(),
+                                                    dawMappingMenuOptions (click, juce::Desktop::getMousePosition()));
 
         if (result != 0)
             runDawMappingItem (result);
@@ -93,7 +113,7 @@ namespace NsTaldo
                 if (selectedButton == nullptr)
                     return;
 
-                if (! editControl (document, selectedButton->controlId, ActionKind (ActionKind::null), clearControlMapping))
+                if (! editControl (document, selectedButton->controlId, clearControlMapping))
                     return;
 
                 markSlotChanged (document.getCurrentSlot());

@@ -12,4 +12,8 @@ namespace NsTaldo
     // arrive. So neither the click's own release nor anything queued with it reaches the menu:
     // an item runs only when the user picks it.
     void openDawMappingMenuAfterClick (const juce::MouseEvent& release);
+
+    // How the DAW mapping menu is shown after a click at `click` with the pointer now at `pointer`
+    // (screen coordinates): next to both, never under either.
+    juce::PopupMenu::Options dawMappingMenuOptions (juce::Point<int> click, juce::Point<int> pointer);
 }

@@ -77,7 +77,7 @@ namespace NsTaldo
         const int daw = document.getCurrentDaw();
         const int v = fb->getFunctionIndex();
 
-        const bool written = editControl (document, id, ActionKind (ActionKind::func), [&] (juce::ValueTree ctl)
+        const bool written = editControl (document, id, [&] (juce::ValueTree ctl)
         {
             const auto oldType = ctl.getProperty (DocIds::type, "cc").toString();
             const int chan = (int) ctl.getProperty (DocIds::chan, 0);

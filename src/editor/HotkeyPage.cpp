@@ -27,10 +27,10 @@ namespace NsTaldo
         constexpr int mouseKind = 3;
 
         // An edit of the selected control through the document's door; true when written.
-        bool editSelected (ActionKind result, const std::function<void (juce::ValueTree)>& write)
+        bool editSelected (const std::function<void (juce::ValueTree)>& write)
         {
             return selectedButton != nullptr && editorHost != nullptr
-                && editControl (editorHost->getDocument(), selectedButton->controlId, result, write);
+                && editControl (editorHost->getDocument(), selectedButton->controlId, write);
         }
 
         juce::String withoutBlanksAndPluses (const juce::String& text)
@@ -219,10 +219,13 @@ namespace NsTaldo
         const auto text = nameLabel.getText().substring (0, 16);
 
         if (! containsNonAscii (text)
-             && HotkeyEdits::editSelected (ActionKind (ActionKind::hotkey), [&text] (juce::ValueTree ctl)
+             && HotkeyEdits::editSelected ([&text] (juce::ValueTree ctl)
                 {
+                    // A name keeps a wheel step a wheel step; any other mapping becomes a hotkey
+                    // with the key properties it already has.
+                    const bool wheel = ActionKind (ctl[DocIds::valueType].toString()) == ActionKind::mouse;
                     ctl.setProperty (DocIds::name, text, nullptr);
-                    ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
+                    ctl.setProperty (DocIds::valueType, wheel ? "mouse" : "hotkey", nullptr);
                 }))
         {
             selectedButton->updateText();
@@ -248,7 +251,7 @@ namespace NsTaldo
         storeCapturedEntry();
     }
 
-    bool HotkeyPage::storeOnSelected (ActionKind result, const juce::String& shownName,
+    bool HotkeyPage::storeOnSelected (const juce::String& shownName,
                                       const std::function<void (juce::ValueTree)>& writeMapping)
     {
         using namespace HotkeyEdits;
@@ -258,7 +261,7 @@ namespace NsTaldo
         const bool unnamed = withoutBlanksAndPluses (nameLabel.getText())
                                 .equalsIgnoreCase (withoutBlanksAndPluses (hotkeyText.getText()));
 
-        const bool written = editSelected (result, [&] (juce::ValueTree ctl)
+        const bool written = editSelected ([&] (juce::ValueTree ctl)
         {
             writeMapping (ctl);
             if (unnamed)
@@ -307,7 +310,7 @@ namespace NsTaldo
             const auto keyLine = desc.removeCharacters (" ").toUpperCase();
 
             if (button != nullptr
-                 && ! storeOnSelected (ActionKind (ActionKind::hotkey), newName, [&] (juce::ValueTree ctl)
+                 && ! storeOnSelected (newName, [&] (juce::ValueTree ctl)
                     {
                         ctl.setProperty (DocIds::valueType, "hotkey", nullptr);
                         ctl.setProperty (DocIds::ctrl, ctrl, nullptr);
@@ -326,7 +329,7 @@ namespace NsTaldo
             const juce::String wheelText (lastKeyEntry.wheel.deltaY > 0 ? "Wheel Up" : "Wheel Down");
 
             if (button != nullptr
-                 && ! storeOnSelected (ActionKind (ActionKind::mouse), wheelText.toLowerCase(), [&] (juce::ValueTree ctl)
+                 && ! storeOnSelected (wheelText.toLowerCase(), [&] (juce::ValueTree ctl)
                     {
                         ctl.setProperty (DocIds::valueType, "mouse", nullptr);
                         for (auto* id : { &DocIds::ctrl, &DocIds::shift, &DocIds::alt, &DocIds::cmd, &DocIds::key })

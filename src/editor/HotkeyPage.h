@@ -77,7 +77,7 @@ namespace NsTaldo
 
         // Writes a captured key or wheel step into the selected control through the document's
         // door, then shows it; false when the door refused it.
-        bool storeOnSelected (ActionKind result, const juce::String& shownName,
+        bool storeOnSelected (const juce::String& shownName,
                               const std::function<void (juce::ValueTree)>& writeMapping);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HotkeyPage)

@@ -49,9 +49,9 @@ namespace NsTaldo
 
         theEditor = this;
 
-        // Whichever road an edit of a control took, the function list then shows which functions
-        // the document gives to a control.
-        setControlEditObserver ([this] { countTakenFunctions(); });
+        // Whichever road an edit of a control took, the function list is counted again at the end
+        // of the action.
+        setControlEditObserver ([this] { takenFunctionsDue = true; });
 
         if (! isSupportedUnit (currentProductId))
             currentProductId = productId;

@@ -43,15 +43,19 @@ namespace NsTaldo
         void refreshAll();
         void refreshSlots();
 
-        // Counts from the document which functions controls of the current slot hold, and enables
-        // on the function page exactly the others.
-        void countTakenFunctions();
+        // The function page enables exactly the functions that no control of the current slot
+        // holds. Every edit or rewrite of the document (heard through the door's observer) and
+        // every reload of the list makes a count due; the refreshes that end each user action
+        // (refreshSlots, refreshAll) then count once, here.
+        void countTakenFunctionsWhenDue();
 
         // The hotkey and MIDI pages take edits only while the current slot has a DAW.
         void enableEditPages();
 
-        // The right-click menu of the backgrounds; carries out the chosen item before it returns.
+        // The right-click menu of the backgrounds, opened beside the pointer (and beside the point
+        // of the click that opened it); carries out the chosen item before it returns.
         void showDawMappingMenu();
+        void showDawMappingMenu (juce::Point<int> click);
 
         // Item ids of the DAW mapping menu.
         enum DawMappingItem
@@ -91,9 +95,16 @@ namespace NsTaldo
 
     private:
         void selectControl (MappableButton& button);
+        void countTakenFunctions();
+
+        // A selected control that the shown model does not have is selected no more: no page
+        // offers to edit it.
+        void dropSelectionTheModelLacks();
         void sendDataClicked();
         void saveFileClicked();
         void loadFileClicked();
+
+        bool takenFunctionsDue = true;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
     };

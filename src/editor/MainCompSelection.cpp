@@ -4,6 +4,7 @@
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
+#include "document/ModelControls.h"
 #include "document/Vocabularies.h"
 #include "editor/EditorConstants.h"
 #include "editor/EditorState.h"
@@ -143,6 +144,42 @@ namespace NsTaldo
             hotkeyPage.showControl (selectedButton);
 
         midiPage.refresh();
+        countTakenFunctionsWhenDue();
+    }
+
+    void MainComp::countTakenFunctionsWhenDue()
+    {
+        if (! takenFunctionsDue)
+            return;
+
+        takenFunctionsDue = false;
+        countTakenFunctions();
+    }
+
+    void MainComp::dropSelectionTheModelLacks()
+    {
+        if (selectedButton == nullptr
+             || modelHasControl (unitModelIndex (currentProductId) + 1, selectedButton->controlId))
+            return;
+
+        clearSelection();
+        selectedButton = nullptr;
+
+        // The detail tabs and pages as at start: FUNCTION and MIDI, showing no control.
+        if (detailTabs.getNumTabs() >= 3)
+        {
+            detailTabs.removeTab (2);
+            detailTabs.removeTab (1);
+            detailTabs.addTab ("MIDI", juce::Colour (tabColours[0]), &midiPage, false, 1);
+        }
+
+        detailTabs.setCurrentTabIndex (0, true);
+
+        for (auto* chooser : { &midiPage.typeCombo, &midiPage.channelCombo, &midiPage.valueCombo, &midiPage.rotationCombo })
+            chooser->clear (juce::dontSendNotification);
+
+        for (auto* label : { &midiPage.nameLabel, &hotkeyPage.nameLabel, &hotkeyPage.hotkeyText })
+            label->setText ({}, juce::dontSendNotification);
     }
 
     void MainComp::countTakenFunctions()
@@ -212,9 +249,11 @@ namespace NsTaldo
         midiPage.channelCaption.setText (hui ? "Value 1" : "Channel", juce::dontSendNotification);
         midiPage.valueCaption.setText (hui ? "Value 2" : "Message Value", juce::dontSendNotification);
 
+        dropSelectionTheModelLacks();
         enableEditPages();
         funcPage->loadFunctions();
-        countTakenFunctions();
+        takenFunctionsDue = true;
+        countTakenFunctionsWhenDue();
 
         if (isValidSlot (currentSlotNumber))
         {

@@ -53,9 +53,12 @@ namespace NsTaldo
         if (! isValidDaw (daw))
             return {};
 
-        const auto ctl = document.getControlTree (controlId, document.getCurrentSlot(), -1);
+        return mappingTextOf (document.getControlTree (controlId, document.getCurrentSlot(), -1), controlId, daw);
+    }
 
-        if (! ctl.isValid())
+    juce::String mappingTextOf (const juce::ValueTree& ctl, int controlId, int daw)
+    {
+        if (! ctl.isValid() || ! isValidDaw (daw))
             return {};
 
         const bool ownName = (bool) ctl.getProperty (DocIds::diyNameQ, false);

@@ -42,6 +42,10 @@ namespace NsTaldo
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableButton)
     };
 
+    // The text a button shows for a control element `ctl` of control `controlId` in DAW `daw`;
+    // empty for an invalid element or DAW.
+    juce::String mappingTextOf (const juce::ValueTree& ctl, int controlId, int daw);
+
     // Sets the button's tooltip to its mapping text (empty while the current slot has no DAW).
     void setMappingTooltip (MappableButton& button);
 }

@@ -115,19 +115,8 @@ namespace NsTaldo
         if (editorHost == nullptr)
             return false;
 
-        const auto document = editorHost->getDocument();
-        const auto slot = document.getCurrentSlot();
-        const auto source = document.getControlTree (controlId, slot, -1);
-        const auto destination = document.getControlTree (target.controlId, slot, -1);
-
-        if (! source.isValid() || ! destination.isValid() || source == destination)
-            return false;
-
-        if ((int) source.getProperty (DocIds::lockBy, 0) > 0 || (int) destination.getProperty (DocIds::lockBy, 0) > 0)
-            return false;
-
-        // The door refuses a slot without a DAW and a fixed control on either side.
-        if (! swapControlsInCurrentSlot (document, controlId, target.controlId))
+        // The door refuses a slot without a DAW, and a fixed or tied control on either side.
+        if (! swapControlsInCurrentSlot (editorHost->getDocument(), controlId, target.controlId))
             return false;
 
         updateText();

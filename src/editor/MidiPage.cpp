@@ -41,36 +41,6 @@ namespace NsTaldo
         {
             return i >= 0 && i < functionLabelCount ? labelCellText (huiSwitchNames[i]) : juce::String();
         }
-
-
-        // The programmable button of a control id, when the editor shows one.
-        MappableButton* programmableButton (int id)
-        {
-            if (theEditor == nullptr || ! isProgrammable (id) || theEditor->funcSection.buttonSection == nullptr)
-                return nullptr;
-            auto& buttons = theEditor->funcSection.buttonSection->buttons;
-            const auto index = (size_t) (id - firstProgrammableButton);
-            return index < buttons.size() ? buttons[index].get() : nullptr;
-        }
-
-        // A control tied to others (lockBy above 0, from a loaded file) hands its mapping to the
-        // buttons at the same place in the other blocks of 24. Only programmable buttons are tied.
-        void copyToTiedControls (int id, const juce::ValueTree& ctl)
-        {
-            if ((int) ctl.getProperty (DocIds::lockBy, 0) <= 0 || ! isProgrammable (id))
-                return;
-
-            for (int k = 0; k < 5; ++k)
-            {
-                const int t = firstProgrammableButton + (id - firstProgrammableButton) % 24 + 24 * k;
-                if (t == id || editorHost == nullptr)
-                    continue;
-                const ActionKind result (ctl[DocIds::valueType].toString());
-                if (editControl (editorHost->getDocument(), t, result, [&ctl] (juce::ValueTree tied) { copyControlMapping (ctl, tied); }))
-                    if (auto* b = programmableButton (t))
-                        b->updateText();
-            }
-        }
     }
 
     MidiPage::MidiPage()
@@ -303,17 +273,20 @@ namespace NsTaldo
         auto* b = selectedButton;
         const int id = b->controlId;
         const int daw = currentDaw();
-        const bool hui = daw == proToolsDaw;
+        const auto choice = currentChoice();
+        bool stored = false;
 
-        const bool written = editControl (editorHost->getDocument(), id, pageResult (hui), [&] (juce::ValueTree ctl)
+        const bool written = editControl (editorHost->getDocument(), id, [&] (juce::ValueTree ctl)
         {
-            writeChoice (chooser, ctl, *b);
+            stored = writeChoice (chooser, choice, ctl, id, daw);
         });
 
-        if (! written)
+        // The choosers, the name field and the buttons show what the document now holds.
+        if (written && stored)
         {
-            NsTaldo::refreshAll();
-            return;
+            NsTaldo::refreshSlots();
+            b->updateText();
+            markCurrentSlotChanged();
         }
 
         for (auto* c : { &typeCombo, &channelCombo, &valueCombo, &rotationCombo })
@@ -321,12 +294,17 @@ namespace NsTaldo
         NsTaldo::refreshAll();
     }
 
-    void MidiPage::writeChoice (juce::ComboBox* chooser, juce::ValueTree ctl, MappableButton& button)
+    MidiPage::Choice MidiPage::currentChoice() const
+    {
+        return { typeCombo.getSelectedItemIndex(), channelCombo.getSelectedItemIndex(),
+                 valueCombo.getSelectedItemIndex(), rotationCombo.getSelectedId() };
+    }
+
+    bool MidiPage::writeChoice (const juce::ComboBox* chooser, Choice choice, juce::ValueTree ctl, int id, int daw) const
     {
         using namespace MidiPageEdits;
 
-        const int id = button.controlId;
-        const bool hui = currentDaw() == proToolsDaw;
+        const bool hui = daw == proToolsDaw;
         const int kind = controlKindCode (id, ! hui);
         const bool knob = isKnobControl (id, ! hui);
         const bool fader = id >= 181 && id <= 189;
@@ -335,16 +313,16 @@ namespace NsTaldo
 
         if (chooser == &typeCombo)
         {
-            const int i = typeCombo.getSelectedItemIndex();
+            const int i = choice.type;
             if (! hui)
             {
                 if (i >= 0 && kind >= 0 && kind <= 4 && i < 5 && midiTypeOptionRows[kind][i] >= 0)
                 {
                     ctl.setProperty (DocIds::type, midiTypeId (midiTypeOptionRows[kind][i]), nullptr);
-                    if (channelCombo.getSelectedId() == 0)
+                    if (choice.channel < 0)
                     {
                         ctl.setProperty (DocIds::chan, 1, nullptr);
-                        channelCombo.setSelectedId (1, juce::dontSendNotification);
+                        choice.channel = 0;
                     }
                 }
             }
@@ -366,8 +344,8 @@ namespace NsTaldo
                 }
                 else if (i == blankHuiFunction)
                 {
-                    channelCombo.setSelectedItemIndex (-1, juce::dontSendNotification);
-                    valueCombo.setSelectedItemIndex (-1, juce::dontSendNotification);
+                    choice.channel = -1;
+                    choice.value = -1;
                     ctl.setProperty (DocIds::val1, -1, nullptr);
                     ctl.setProperty (DocIds::val2, -1, nullptr);
                     ctl.setProperty (DocIds::value, 0, nullptr);
@@ -377,9 +355,8 @@ namespace NsTaldo
                 {
                     const int zone = huiSwitchTable[i][0];
                     const int port = huiSwitchTable[i][1];
-                    channelCombo.setSelectedItemIndex (zone, juce::dontSendNotification);
-                    valueCombo.setSelectedItemIndex (huiPortIndex (port), juce::dontSendNotification);
-                    nameLabel.setText (huiSwitchName (i), juce::dontSendNotification);
+                    choice.channel = zone;
+                    choice.value = huiPortIndex (port);
                     ctl.setProperty (DocIds::val1, zone, nullptr);
                     ctl.setProperty (DocIds::val2, port, nullptr);
                     ctl.setProperty (DocIds::name, huiSwitchName (i), nullptr);
@@ -390,55 +367,48 @@ namespace NsTaldo
         else if (chooser == &channelCombo)
         {
             if (! hui)
-                ctl.setProperty (DocIds::chan, channelCombo.getSelectedId(), nullptr);
+                ctl.setProperty (DocIds::chan, choice.channel + 1, nullptr);
             else
-                choseHuiPair (ctl, true);
+                choice.type = choseHuiPair (ctl, choice, true);
         }
         else if (chooser == &valueCombo)
         {
             if (! hui)
-                ctl.setProperty (DocIds::value, valueCombo.getSelectedItemIndex(), nullptr);
+                ctl.setProperty (DocIds::value, choice.value, nullptr);
             else
-                choseHuiPair (ctl, false);
+                choice.type = choseHuiPair (ctl, choice, false);
         }
         else if (chooser == &rotationCombo)
         {
-            ctl.setProperty (DocIds::rotate, rotationCombo.getSelectedId(), nullptr);
+            ctl.setProperty (DocIds::rotate, choice.rotationId, nullptr);
         }
 
-        const bool complete = typeCombo.getSelectedId() > 0 && channelCombo.getSelectedId() > 0
-                              && valueCombo.getSelectedId() > 0;
+        const bool complete = choice.type >= 0 && choice.channel >= 0 && choice.value >= 0;
 
-        if (blankChosen || analog || complete)
-        {
-            ctl.setProperty (DocIds::valueType, hui ? "hui" : "midi", nullptr);
-            if (! hui && ! (bool) ctl.getProperty (DocIds::diyNameQ, false))
-                ctl.setProperty (DocIds::name, juce::String(), nullptr);
-            ctl.setProperty (DocIds::name, button.getMappingText(), nullptr);
-            NsTaldo::refreshSlots();
-            button.updateText();
-            copyToTiedControls (id, ctl);
-            markCurrentSlotChanged();
-        }
+        if (! (blankChosen || analog || complete))
+            return false;
+
+        ctl.setProperty (DocIds::valueType, hui ? "hui" : "midi", nullptr);
+        if (! hui && ! (bool) ctl.getProperty (DocIds::diyNameQ, false))
+            ctl.setProperty (DocIds::name, juce::String(), nullptr);
+        ctl.setProperty (DocIds::name, mappingTextOf (ctl, id, daw), nullptr);
+        return true;
     }
 
-    void MidiPage::choseHuiPair (juce::ValueTree& ctl, bool zoneChosen)
+    int MidiPage::choseHuiPair (juce::ValueTree& ctl, Choice choice, bool zoneChosen)
     {
         using namespace MidiPageEdits;
 
-        int zone = channelCombo.getSelectedItemIndex();
+        const int zone = choice.channel;
         if (zoneChosen)
             ctl.setProperty (DocIds::val1, zone, nullptr);
 
-        const int portIndex = valueCombo.getSelectedItemIndex();
+        const int portIndex = choice.value;
         if (! zoneChosen && portIndex >= 0 && portIndex < 11)
             ctl.setProperty (DocIds::val2, (int) huiPortValues[portIndex], nullptr);
 
         if (zone < 0 || portIndex < 0 || portIndex >= 11)
-        {
-            typeCombo.setSelectedItemIndex (customHuiFunction, juce::dontSendNotification);
-            return;
-        }
+            return customHuiFunction;
 
         const int port = huiPortValues[portIndex];
         int s = huiSwitchIndex (zone, port);
@@ -451,13 +421,12 @@ namespace NsTaldo
             s = customHuiFunction;
         }
 
-        typeCombo.setSelectedItemIndex (s, juce::dontSendNotification);
-        nameLabel.setText (label, juce::dontSendNotification);
         ctl.setProperty (DocIds::val1, zone, nullptr);
         if (! zoneChosen)
             ctl.setProperty (DocIds::val2, port, nullptr);
         ctl.setProperty (DocIds::value, s, nullptr);
         ctl.setProperty (DocIds::name, label, nullptr);
+        return s;
     }
 
     void MidiPage::nameEditorShown()
@@ -494,7 +463,7 @@ namespace NsTaldo
 
         if (! containsNonAscii (text) && (complete || blankHui))
         {
-            editControl (editorHost->getDocument(), id, pageResult (hui), [&] (juce::ValueTree ctl)
+            editControl (editorHost->getDocument(), id, [&] (juce::ValueTree ctl)
             {
                 ctl.setProperty (DocIds::valueType, hui ? "hui" : "midi", nullptr);
                 ctl.setProperty (DocIds::name, text, nullptr);
@@ -514,10 +483,8 @@ namespace NsTaldo
             });
         }
 
-        const auto ctl = currentControlTree (id);
         b->updateText();
         NsTaldo::refreshAll();
-        copyToTiedControls (id, ctl);
         markCurrentSlotChanged();
     }
 }

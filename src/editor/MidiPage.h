@@ -34,10 +34,17 @@ namespace NsTaldo
         void fillValueChooser (const juce::ValueTree& ctl);
 
     private:
-        // Writes what a choice on a chooser makes of the selected control (through the door).
-        void writeChoice (juce::ComboBox* chooser, juce::ValueTree ctl, MappableButton& button);
-        // A Pro Tools zone (zoneChosen) or port was chosen: the pair names the switch it sends.
-        void choseHuiPair (juce::ValueTree& ctl, bool zoneChosen);
+        // The item indexes the choosers show (-1 for none) and the rotation chooser's id.
+        struct Choice { int type, channel, value, rotationId; };
+        Choice currentChoice() const;
+
+        // Writes into `ctl` (control `id` in DAW `daw`) what a choice on `chooser` makes of it,
+        // the choosers showing `choice`; returns true when the mapping is stored whole (its kind
+        // and name set), false when only a part of the message was written.
+        bool writeChoice (const juce::ComboBox* chooser, Choice choice, juce::ValueTree ctl, int id, int daw) const;
+        // A Pro Tools zone (zoneChosen) or port was chosen: the pair names the switch it sends,
+        // whose index in the type chooser is returned (113, custom, for an incomplete pair).
+        static int choseHuiPair (juce::ValueTree& ctl, Choice choice, bool zoneChosen);
         void nameEditorShown();
         void nameChanged();
 

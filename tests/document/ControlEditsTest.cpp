@@ -2,7 +2,10 @@
 
 #include "document/ControlEdits.h"
 #include "document/DocumentIds.h"
+#include "document/Vocabularies.h"
 #include "support/DocumentFixtures.h"
+
+#include <vector>
 
 using namespace NsTaldo;
 
@@ -92,30 +95,31 @@ class SwapControlMappings : public PlexaTest::EditorValuesTest {};
 
 TEST_F (SwapControlMappings, ExchangesTwoControlsOfTheCurrentSlotAndSwappingBackRestoresThem)
 {
+    // An extender's slot 3 set to DAW 7, current.
     auto document = PlexaTest::makeDefaultStore();
     document.tree.setProperty (DocIds::current, 2, nullptr);
     auto model = document.tree.getChild (1);
     model.setProperty (DocIds::current, 3, nullptr);
     model.getChild (2).setProperty (DocIds::current, 7, nullptr);
 
-    auto a = document.getControlTree (40, 3, 2);
-    auto b = document.getControlTree (90, 3, 2);
-    a.setProperty (DocIds::valueType, "hotkey", nullptr);
+    auto a = document.getControlTree (5, 3, 2);
+    auto b = document.getControlTree (20, 3, 2);
+    a.setProperty (DocIds::valueType, "func", nullptr);
     a.setProperty (DocIds::name, "Undo", nullptr);
     b.setProperty (DocIds::valueType, "midi", nullptr);
     b.setProperty (DocIds::chan, 5, nullptr);
     const auto before = document.tree.createCopy();
 
-    swapControlMappings (document, 40, 90);
+    EXPECT_TRUE (swapControlsInCurrentSlot (document, 5, 20));
 
-    EXPECT_EQ ((int) a[DocIds::id], 40);
-    EXPECT_EQ ((int) b[DocIds::id], 90);
+    EXPECT_EQ ((int) a[DocIds::id], 5);
+    EXPECT_EQ ((int) b[DocIds::id], 20);
     EXPECT_EQ (a[DocIds::valueType].toString(), "midi");
     EXPECT_EQ ((int) a[DocIds::chan], 5);
     EXPECT_EQ (b[DocIds::name].toString(), "Undo");
     EXPECT_FALSE (b.hasProperty (DocIds::chan));
 
-    swapControlMappings (document, 40, 90);
+    EXPECT_TRUE (swapControlsInCurrentSlot (document, 5, 20));
     EXPECT_TRUE (document.tree.isEquivalentTo (before));
 }
 
@@ -126,7 +130,7 @@ TEST_F (SwapControlMappings, ChangesNothingWithoutACurrentSlot)
     document.getControlTree (40, 1, 1).setProperty (DocIds::name, "A", nullptr);
     const auto before = document.tree.createCopy();
 
-    swapControlMappings (document, 40, 41);
+    EXPECT_FALSE (swapControlsInCurrentSlot (document, 40, 41));
     EXPECT_TRUE (document.tree.isEquivalentTo (before));
 }
 
@@ -134,64 +138,160 @@ TEST_F (SwapControlMappings, ChangesNothingWithoutACurrentSlot)
 
 namespace
 {
-    // The default store with model 1's slot 2 current and set to `daw`.
-    NsTaldo::MappingDocument documentInSlotTwo (int daw)
+    // The default store with slot 2 of model `model` (1 the Taldo-M, 2 the Taldo-X1) current and
+    // set to `daw`, the model shown.
+    NsTaldo::MappingDocument documentInSlotTwo (int daw, int model = 1)
     {
         auto document = PlexaTest::makeDefaultStore();
-        auto model = document.tree.getChild (0);
-        model.setProperty (DocIds::current, 2, nullptr);
-        model.getChild (1).setProperty (DocIds::current, daw, nullptr);
+        document.tree.setProperty (DocIds::current, model, nullptr);
+        auto modelTree = document.tree.getChild (model - 1);
+        modelTree.setProperty (DocIds::current, 2, nullptr);
+        modelTree.getChild (1).setProperty (DocIds::current, daw, nullptr);
         return document;
     }
 
-    constexpr int cubase = 2, proTools = 3;
+    constexpr int cubase = 2, proTools = 3, taldoM = 1, taldoX1 = 2;
     constexpr int firstKnob = 0xA3, firstFader = 181, fixedInProTools = 34, transportButton = 20;
+    constexpr int ninthFader = 189, ninthFaderButton = 180, assignFader = 190, eighthFader = 188;
+    constexpr int hiddenKnob = 171, controlWithoutRecord = 200;
 }
 
-TEST (ControlEditDoor, RefusesAMissingDawAFixedControlAndAMappingThatDoesNotFit)
+TEST (ControlEditDoor, RefusesAMissingDawAFixedControlAControlTheModelLacksAndAMappingThatDoesNotFit)
 {
     using K = ActionKind;
-    const struct { const char* name; int daw; int id; int kind; bool allowed; } cases[] = {
-        { "a function on a button",             cubase,   40,              K::func,   true },
-        { "a function on a transport button",   cubase,   transportButton, K::func,   true },
-        { "a function on a knob",               cubase,   firstKnob,       K::func,   false },
-        { "a function on a fader",              proTools, firstFader,      K::func,   false },
-        { "a key on a programmable button",     cubase,   152,             K::hotkey, true },
-        { "a key on a knob",                    cubase,   firstKnob,       K::hotkey, false },
-        { "a key on a transport button",        cubase,   transportButton, K::hotkey, false },
-        { "a wheel step on a button",           cubase,   33,              K::mouse,  true },
-        { "a wheel step on a fader",            cubase,   firstFader,      K::mouse,  false },
-        { "MIDI on a knob",                     cubase,   firstKnob,       K::midi,   true },
-        { "MIDI in Pro Tools",                  proTools, 40,              K::midi,   false },
-        { "HUI in Pro Tools",                   proTools, firstFader,      K::hui,    true },
-        { "HUI outside Pro Tools",              cubase,   40,              K::hui,    false },
-        { "clearing a knob",                    cubase,   firstKnob,       K::null,   true },
-        { "no DAW in the slot",                 0,        40,              K::null,   false },
-        { "a fixed control",                    proTools, fixedInProTools, K::null,   false },
-        { "a fixed control's key",              proTools, fixedInProTools, K::hotkey, false },
-        { "the same id outside Pro Tools",      cubase,   fixedInProTools, K::hotkey, true },
-        { "no such control",                    cubase,   227,             K::null,   false },
+    const struct { const char* name; int model; int daw; int id; int kind; bool allowed; } cases[] = {
+        { "a function on a button",             taldoM,  cubase,   40,               K::func,   true },
+        { "a function on a transport button",   taldoM,  cubase,   transportButton,  K::func,   true },
+        { "a function on a knob",               taldoM,  cubase,   firstKnob,        K::func,   false },
+        { "a function on a fader",              taldoM,  proTools, firstFader,       K::func,   false },
+        { "a key on a programmable button",     taldoM,  cubase,   152,              K::hotkey, true },
+        { "a key on a knob",                    taldoM,  cubase,   firstKnob,        K::hotkey, false },
+        { "a key on a transport button",        taldoM,  cubase,   transportButton,  K::hotkey, false },
+        { "a wheel step on a button",           taldoM,  cubase,   33,               K::mouse,  true },
+        { "a wheel step on a fader",            taldoM,  cubase,   firstFader,       K::mouse,  false },
+        { "MIDI on a knob",                     taldoM,  cubase,   firstKnob,        K::midi,   true },
+        { "MIDI in Pro Tools",                  taldoM,  proTools, 40,               K::midi,   false },
+        { "HUI in Pro Tools",                   taldoM,  proTools, firstFader,       K::hui,    true },
+        { "HUI outside Pro Tools",              taldoM,  cubase,   40,               K::hui,    false },
+        { "clearing a knob",                    taldoM,  cubase,   firstKnob,        K::null,   true },
+        { "no DAW in the slot",                 taldoM,  0,        40,               K::null,   false },
+        { "a fixed control",                    taldoM,  proTools, fixedInProTools,  K::null,   false },
+        { "a fixed control's key",              taldoM,  proTools, fixedInProTools,  K::hotkey, false },
+        { "the same id outside Pro Tools",      taldoM,  cubase,   fixedInProTools,  K::hotkey, true },
+        { "no such control",                    taldoM,  cubase,   227,              K::null,   false },
+        { "no control 0",                       taldoM,  cubase,   0,                K::null,   false },
+        { "the main unit's ninth fader",        taldoM,  cubase,   ninthFader,       K::midi,   true },
+        { "the main unit's assign fader",       taldoM,  cubase,   assignFader,      K::midi,   true },
+        { "a knob no model shows",              taldoM,  cubase,   hiddenKnob,       K::midi,   false },
+        { "a control without a record",         taldoM,  cubase,   controlWithoutRecord, K::null, false },
+        { "an extender's grid button",          taldoX1, cubase,   transportButton,  K::func,   true },
+        { "an extender's eighth fader",         taldoX1, proTools, eighthFader,      K::hui,    true },
+        { "an extender has no programmable button", taldoX1, cubase, 33,             K::func,   false },
+        { "nor its key",                        taldoX1, cubase,   40,               K::hotkey, false },
+        { "nor a ninth fader",                  taldoX1, cubase,   ninthFader,       K::midi,   false },
+        { "nor the button below it",            taldoX1, cubase,   ninthFaderButton, K::midi,   false },
+        { "nor an assign fader",                taldoX1, cubase,   assignFader,      K::null,   false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto document = documentInSlotTwo (c.daw, c.model);
+        const auto before = document.tree.createCopy();
+        int writes = 0;
+
+        EXPECT_EQ (mayEditControl (document, c.id, ActionKind (c.kind)), c.allowed);
+        EXPECT_EQ (editControl (document, c.id, [&] (juce::ValueTree ctl)
+                   {
+                       ++writes;
+                       ctl.setProperty (DocIds::valueType, actionKindName (c.kind), nullptr);
+                       ctl.setProperty (DocIds::name, "Edited", nullptr);
+                   }), c.allowed);
+
+        if (c.allowed)   // the write lands in slot 2's DAW of the shown model
+            EXPECT_EQ (document.getControlTree (c.id, 2, c.model)[DocIds::name].toString(), "Edited");
+        else
+            EXPECT_TRUE (document.tree.isEquivalentTo (before));
+    }
+}
+
+TEST (ControlEditDoor, JudgesTheControlAsTheWriteLeavesIt)
+{
+    using K = ActionKind;
+
+    // `held` is what the control holds before; the write leaves `left` as its kind (nullptr: the
+    // write does not touch it) and sets `newId` as its id when not 0. A page would announce
+    // `announced`: the door must not go by it.
+    const struct { const char* name; int daw; int id; const char* held; int announced; const char* left; int newId; bool written; } cases[] = {
+        { "a MIDI type chosen on a transport button left holding a key", cubase, transportButton, "hotkey", K::midi, nullptr, 0, false },
+        { "a MIDI type chosen on a knob left holding a function",        cubase, firstKnob,       "func",   K::midi, nullptr, 0, false },
+        { "a MIDI type chosen on a button holding a key",                cubase, 40,              "hotkey", K::midi, nullptr, 0, true },
+        { "a HUI pair begun on a button left holding MIDI",              proTools, 40,            "midi",   K::hui,  nullptr, 0, false },
+        { "a HUI pair begun on a button never edited",                   proTools, 40,            "nil",    K::hui,  nullptr, 0, true },
+        { "a MIDI type chosen on a knob never edited",                   cubase, firstKnob,       "nil",    K::midi, nullptr, 0, true },
+        { "a name making a knob's mapping a hotkey",                     cubase, firstKnob,       "midi",   K::midi, "hotkey", 0, false },
+        { "a write that leaves a kind no control knows, on a knob",      cubase, firstKnob,       "midi",   K::midi, "Midi", 0, false },
+        { "HUI announced, MIDI left, outside Pro Tools",                 cubase, 40,              "null",   K::hui,  "midi", 0, true },
+        { "a write that moves the mapping to another control",           cubase, 40,              "null",   K::midi, "midi", 41, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto document = documentInSlotTwo (c.daw);
+        document.getControlTree (c.id, 2, 1).setProperty (DocIds::valueType, c.held, nullptr);
         const auto before = document.tree.createCopy();
-        int writes = 0;
 
-        EXPECT_EQ (mayEditControl (document, c.id, ActionKind (c.kind)), c.allowed);
-        EXPECT_EQ (editControl (document, c.id, ActionKind (c.kind), [&] (juce::ValueTree ctl)
-                   {
-                       ++writes;
-                       ctl.setProperty (DocIds::name, "Edited", nullptr);
-                   }), c.allowed);
+        const bool written = editControl (document, c.id, [&] (juce::ValueTree ctl)
+        {
+            ctl.setProperty (DocIds::type, "cc", nullptr);
+            if (c.left != nullptr)
+                ctl.setProperty (DocIds::valueType, c.left, nullptr);
+            if (c.newId != 0)
+                ctl.setProperty (DocIds::id, c.newId, nullptr);
+        });
 
-        EXPECT_EQ (writes, c.allowed ? 1 : 0);
-        if (c.allowed)   // the write lands in slot 2's DAW
-            EXPECT_EQ (document.getControlTree (c.id, 2, 1)[DocIds::name].toString(), "Edited");
+        EXPECT_EQ (written, c.written);
+        if (c.written)
+            EXPECT_EQ (document.getControlTree (c.id, 2, 1)[DocIds::type].toString(), "cc");
         else
             EXPECT_TRUE (document.tree.isEquivalentTo (before));
+    }
+}
+
+TEST (ControlEditDoor, ATiedControlHandsItsEditToEveryTiedControlTheDoorLetsThrough)
+{
+    // Control 58 is tied to 34, 82, 106 and 130; in Pro Tools 34 is fixed.
+    const struct { const char* name; int daw; int edited; std::vector<int> written; std::vector<int> untouched; } cases[] = {
+        { "Cubase",                 cubase,   58, { 34, 58, 82, 106, 130 }, { 35, 57, 59, 154 } },
+        { "Pro Tools, 34 is fixed", proTools, 58, { 58, 82, 106, 130 },     { 34, 35, 57, 59 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto document = documentInSlotTwo (c.daw);
+        document.getControlTree (c.edited, 2, 1).setProperty (DocIds::lockBy, 1, nullptr);
+        const auto slotBefore = document.getSlotTree (2, 1).createCopy();
+        int heard = 0;
+        setControlEditObserver ([&heard] { ++heard; });
+
+        EXPECT_TRUE (editControl (document, c.edited, [] (juce::ValueTree ctl)
+        {
+            ctl.setProperty (DocIds::valueType, "null", nullptr);
+            ctl.setProperty (DocIds::name, "Tied", nullptr);
+        }));
+        setControlEditObserver ({});
+
+        EXPECT_EQ (heard, 1);
+        for (const int id : c.written)
+        {
+            const auto ctl = document.getControlTree (id, 2, 1);
+            EXPECT_EQ (ctl[DocIds::name].toString(), "Tied") << id;
+            EXPECT_EQ ((int) ctl[DocIds::id], id);
+        }
+        for (const int id : c.untouched)
+            EXPECT_TRUE (document.getControlTree (id, 2, 1).isEquivalentTo (slotBefore.getChild (c.daw - 1).getChild (id - 1))) << id;
     }
 }
 
@@ -201,9 +301,11 @@ TEST (ControlEditDoor, EveryWriteAndOnlyAWriteReachesTheObserver)
     setControlEditObserver ([&heard] { ++heard; });
     const auto document = documentInSlotTwo (proTools);
 
-    editControl (document, 40, ActionKind (ActionKind::hui), [] (juce::ValueTree) {});
+    editControl (document, 40, [] (juce::ValueTree ctl) { ctl.setProperty (DocIds::valueType, "hui", nullptr); });
     EXPECT_EQ (heard, 1);
-    editControl (document, fixedInProTools, ActionKind (ActionKind::null), clearControlMapping);
+    editControl (document, fixedInProTools, clearControlMapping);
+    EXPECT_EQ (heard, 1);
+    editControl (document, 40, [] (juce::ValueTree ctl) { ctl.setProperty (DocIds::valueType, "midi", nullptr); });
     EXPECT_EQ (heard, 1);
     swapControlsInCurrentSlot (document, 40, 41);
     EXPECT_EQ (heard, 2);
@@ -219,26 +321,33 @@ TEST (ControlEditDoor, EveryWriteAndOnlyAWriteReachesTheObserver)
 
 TEST (ControlEditDoor, ASwapNeedsADawAndBothControlsFreeToTakeTheOthersMapping)
 {
-    const struct { const char* name; int daw; int first; int second; bool swaps; } cases[] = {
-        { "two buttons in Cubase",         cubase,   40, 41,              true },
-        { "no DAW in the slot",            0,        40, 41,              false },
-        { "a fixed control as the target", proTools, 40, fixedInProTools, false },
-        { "a fixed control as the source", proTools, fixedInProTools, 40, false },
-        { "a button and a knob",           cubase,   40, firstKnob,       false },
+    // The first control holds a function, the second a key.
+    const struct { const char* name; int model; int daw; int first; int second; int tied; bool swaps; } cases[] = {
+        { "two buttons in Cubase",            taldoM,  cubase,   40, 41,              0,  true },
+        { "no DAW in the slot",               taldoM,  0,        40, 41,              0,  false },
+        { "a fixed control as the target",    taldoM,  proTools, 40, fixedInProTools, 0,  false },
+        { "a fixed control as the source",    taldoM,  proTools, fixedInProTools, 40, 0,  false },
+        { "a button and a knob",              taldoM,  cubase,   40, firstKnob,       0,  false },
+        { "a transport button taking a key",  taldoM,  cubase,   transportButton, 40, 0,  false },
+        { "buttons the extender lacks",       taldoX1, cubase,   40, 41,              0,  false },
+        { "a tied control as the source",     taldoM,  cubase,   40, 41,              40, false },
+        { "a tied control as the target",     taldoM,  cubase,   40, 41,              41, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto document = documentInSlotTwo (c.daw);
-        document.getControlTree (c.first, 2, 1).setProperty (DocIds::valueType, "func", nullptr).setProperty (DocIds::name, "First", nullptr);
-        document.getControlTree (c.second, 2, 1).setProperty (DocIds::valueType, "hotkey", nullptr).setProperty (DocIds::name, "Second", nullptr);
+        const auto document = documentInSlotTwo (c.daw, c.model);
+        document.getControlTree (c.first, 2, c.model).setProperty (DocIds::valueType, "func", nullptr).setProperty (DocIds::name, "First", nullptr);
+        document.getControlTree (c.second, 2, c.model).setProperty (DocIds::valueType, "hotkey", nullptr).setProperty (DocIds::name, "Second", nullptr);
+        if (c.tied != 0)
+            document.getControlTree (c.tied, 2, c.model).setProperty (DocIds::lockBy, 1, nullptr);
         const auto before = document.tree.createCopy();
 
         EXPECT_EQ (swapControlsInCurrentSlot (document, c.first, c.second), c.swaps);
 
         if (c.swaps)
-            EXPECT_EQ (document.getControlTree (c.first, 2, 1)[DocIds::name].toString(), "Second");
+            EXPECT_EQ (document.getControlTree (c.first, 2, c.model)[DocIds::name].toString(), "Second");
         else
             EXPECT_TRUE (document.tree.isEquivalentTo (before));
     }

@@ -2,6 +2,7 @@
 
 #include "document/DocumentIds.h"
 #include "document/MappingTexts.h"
+#include "editor/DawMappingMenu.h"
 #include "support/X11Input.h"
 
 #include <memory>
@@ -141,6 +142,131 @@ namespace DawMenuClickTest
 
         if (casesShown == 0)
             GTEST_SKIP() << "other windows held the display's focus: no menu stayed open";
+    }
+}
+
+namespace DawMenuClickTest
+{
+    // Clicks in the spot that opened the menu, as a user's double or triple right-click makes
+    // them: the menu never lies under that spot, so they close it (and may open it again) but
+    // never pick an item.
+    // Closes every menu (and whatever an item opened) still open after the deadline, so that a
+    // menu opened late (a click handled late on a busy machine) never holds the test in its loop.
+    struct LateMenuCloser final : juce::Timer
+    {
+        LateMenuCloser() { startTimer (20); }
+        ~LateMenuCloser() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+            {
+                juce::PopupMenu::dismissAllActiveMenus();
+                juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            }
+        }
+
+        juce::uint32 deadline = 0;
+    };
+
+    TEST_F (DawMenuClick, FurtherClicksWhereTheMenuWasOpenedNeverPickAnItem_RealWindow)
+    {
+        if (! X11Input::available())
+            GTEST_SKIP() << "needs an X display";
+
+        selectAButtonSendingCc0();
+        ASSERT_EQ (control (buttonId)[ids::valueType].toString(), "midi");
+
+        struct Case { const char* what; int clicks; int gapMs; };
+        const Case cases[] = {
+            { "two right-clicks 400 ms apart", 2, 400 },
+            { "two right-clicks 700 ms apart", 2, 700 },
+            { "three right-clicks 250 ms apart", 3, 250 },
+            { "four right-clicks 100 ms apart", 4, 100 },
+        };
+
+        // As above: a case is tried again (up to five times) until a menu stayed open while the
+        // clicks came; nothing may change either way.
+        int casesShown = 0;
+        const JuceMenus juceMenus (prompts);
+        LateMenuCloser closer;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            auto& peer = *window->getPeer();
+            const auto at = background (300);
+            const auto atOnScreen = peer.localToGlobal (at);
+            const int lastClickMs = (c.clicks - 1) * c.gapMs;
+
+            for (int attempt = 0; attempt < 5; ++attempt)
+            {
+                window->toFront (true);
+                pump (50);
+
+                struct Seen { bool menuShown = false, menuUnderPointer = false; };
+                auto seen = std::make_shared<Seen>();
+                auto* peerPointer = &peer;
+                closer.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lastClickMs + 600;
+
+                for (int k = 0; k < c.clicks; ++k)
+                    juce::Timer::callAfterDelay (1 + k * c.gapMs, [peerPointer, at]
+                    {
+                        X11Input::queueButton (*peerPointer, at, 3, true);
+                        X11Input::queueButton (*peerPointer, at, 3, false);
+                        X11Input::flush();
+                    });
+
+                for (int t = 20; t <= lastClickMs + 500; t += 20)
+                    juce::Timer::callAfterDelay (t, [seen, atOnScreen]
+                    {
+                        auto* modal = juce::Component::getCurrentlyModalComponent();
+                        if (modal != nullptr && modal->getName() == "menu")
+                        {
+                            seen->menuShown = true;
+                            seen->menuUnderPointer = seen->menuUnderPointer || modal->getScreenBounds().contains (atOnScreen);
+                        }
+                    });
+
+                pump (lastClickMs + 900);
+                pump (200);   // what arrives late opens and closes now
+
+                EXPECT_FALSE (seen->menuUnderPointer);
+                EXPECT_EQ (control (buttonId)[ids::valueType].toString(), "midi");
+                EXPECT_EQ (control (buttonId)[ids::name].toString(), "CC 0");
+
+                if (seen->menuShown)
+                {
+                    ++casesShown;
+                    break;
+                }
+            }
+        }
+
+        pump (300);
+
+        if (casesShown == 0)
+            GTEST_SKIP() << "other windows held the display's focus: no menu stayed open";
+    }
+
+    // The menu is laid beside a rectangle around the click that opened it and the pointer,
+    // wherever they are on the screen (JUCE lays a menu beside a target area that is not empty,
+    // and over the pointer otherwise).
+    TEST (DawMappingMenuPlace, TheMenuOpensBesideTheClickAndThePointerNeverUnderThem)
+    {
+        using P = juce::Point<int>;
+        const std::pair<P, P> cases[] = { { { 0, 0 }, { 0, 0 } }, { { 640, 512 }, { 640, 512 } },
+                                           { { 1279, 1023 }, { 1279, 1023 } }, { { 5, 1000 }, { 300, 150 } } };
+
+        for (const auto& [click, pointer] : cases)
+        {
+            SCOPED_TRACE (click.toString() + " / " + pointer.toString());
+            const auto area = NsTaldo::dawMappingMenuOptions (click, pointer).getTargetScreenArea();
+            EXPECT_FALSE (area.isEmpty());   // a target area: the menu is laid beside it
+
+            for (const auto p : { click, pointer })
+                EXPECT_GE (juce::jmin (p.x - area.getX(), area.getRight() - p.x, p.y - area.getY(), area.getBottom() - p.y), 4);
+        }
     }
 }
 

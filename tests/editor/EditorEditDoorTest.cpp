@@ -1,10 +1,12 @@
 #include "EditorFixture.h"
 
+#include "document/ControlEdits.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "editor/ButtonSection.h"
 #include "editor/EditorState.h"
+#include "support/TempFolder.h"
 #include "unitlink/Host.h"
 
 #include <functional>
@@ -301,4 +303,96 @@ TEST_F (EditorEditDoor, EditsInSlotsTwoAndThreeLandThereAndMarkThatSlot_RealWind
             EXPECT_EQ (unitControl (40).getButtonText(), NsTaldo::selectedButton->getMappingText());
         }
     }
+}
+
+TEST_F (EditorEditDoor, AfterASwitchToAnExtenderNoRoadEditsTheButtonsItLacks_RealWindow)
+{
+    // A programmable button of the Taldo-M selected, then the Taldo-X1 shown: the X1 has no
+    // programmable buttons, so nothing is selected, no page offers an edit, and no road changes
+    // the X1's mapping or marks a slot.
+    setSlotDaws (cubase, cubase, cubase);
+    select (33);
+    ASSERT_EQ (editor().detailTabs.getTabNames(), juce::StringArray ({ "FUNCTION", "HOTKEY", "MIDI" }));
+
+    chooseModel (2058);
+    ASSERT_EQ (NsTaldo::currentProductId, 2058);
+    const auto document = NsTaldo::editorHost->getDocument();
+    const auto x1Slot = document.getSlotTree (-1, -1).createCopy();
+
+    EXPECT_EQ (NsTaldo::selectedButton, nullptr);
+    EXPECT_FALSE (editor().funcSection.buttonSection->buttons[0]->getToggleState());
+    EXPECT_EQ (editor().detailTabs.getTabNames(), juce::StringArray ({ "FUNCTION", "MIDI" }));
+    EXPECT_EQ (editor().detailTabs.getCurrentTabIndex(), 0);
+    saveScreenshot ("editor-extender-after-a-programmable-button");
+
+    NsTaldo::MappableButton* aFunction = nullptr;
+    for (auto& fb : editor().funcPage->funcLayer->buttons)
+        if (aFunction == nullptr && fb->isVisible() && fb->isEnabled())
+            aFunction = fb.get();
+    ASSERT_NE (aFunction, nullptr);
+
+    auto& midi = editor().midiPage;
+    const std::pair<const char*, std::function<void()>> roads[] =
+    {
+        { "a function",     [&] { aFunction->triggerClick(); pump(); } },
+        { "a key",          [&] { captureKey (juce::KeyPress (juce::KeyPress::F5Key)); } },
+        { "a hotkey name",  [&] { editor().hotkeyPage.nameLabel.setText ("Mine", juce::sendNotificationSync); } },
+        { "a MIDI message", [&] { choose (midi.typeCombo, 1); choose (midi.channelCombo, 1); choose (midi.valueCombo, 7); } },
+        { "a MIDI name",    [&] { midi.nameLabel.setText ("Mine", juce::sendNotificationSync); } },
+        { "clear",          [&] { chooseFromDawMenu (NsTaldo::MainComp::clearButtonItem); } },
+    };
+
+    for (const auto& [name, road] : roads)
+    {
+        SCOPED_TRACE (name);
+        NsTaldo::slotChanged = noneChanged();
+        road();
+        EXPECT_TRUE (document.getSlotTree (-1, -1).isEquivalentTo (x1Slot));
+        EXPECT_EQ (NsTaldo::slotChanged, noneChanged());
+    }
+}
+
+TEST_F (EditorEditDoor, NoObserverIsLeftOnceTheEditorIsGone_RealWindow)
+{
+    setSlotDaws (cubase, cubase, cubase);
+    ASSERT_TRUE (NsTaldo::hasControlEditObserver());
+
+    window.reset();
+    pump();
+
+    EXPECT_FALSE (NsTaldo::hasControlEditObserver());
+
+    // An edit after the editor has gone reaches nothing of it.
+    EXPECT_TRUE (NsTaldo::editControl (NsTaldo::editorHost->getDocument(), 40, NsTaldo::clearControlMapping));
+    NsTaldo::controlsRewritten();
+}
+
+TEST_F (EditorEditDoor, AfterLoadFileTheFunctionListShowsTakenWhatTheLoadedDocumentGives_RealWindow)
+{
+    // Bitwig's factory "Shift" is held by 56 and 80; the file holds it nowhere.
+    setSlotDaws (bitwig, bitwig, bitwig);
+    const auto document = NsTaldo::editorHost->getDocument();
+    const auto factory = document.getSlotTree (1, -1).createCopy();
+    auto* shift = functionButton ("Shift");
+    ASSERT_NE (shift, nullptr);
+    ASSERT_FALSE (shift->isEnabled());
+
+    const PlexaTest::TempFolder folder;
+    const auto file = folder.file ("no-shift.plexa");
+    for (int id : { 56, 80 })
+        NsTaldo::clearControlMapping (controlIn (1, id));
+    ASSERT_TRUE (NsTaldo::editorHost->saveMappingFile (file, false).wasOk());
+
+    document.getSlotTree (1, -1).copyPropertiesAndChildrenFrom (factory, nullptr);
+    editor().refreshSlots();
+    editor().refreshAll();
+    ASSERT_FALSE (shift->isEnabled());
+
+    prompts.answerFile (file);
+    editor().loadFileButton->triggerClick();
+    pump();
+
+    ASSERT_EQ (prompts.messages().size(), 1);
+    EXPECT_EQ (prompts.messages()[0], "Load Mappings successfully!");
+    EXPECT_TRUE (shift->isEnabled());
 }

@@ -320,6 +320,39 @@ TEST_F (EditorHotkeyPage, WheelStepsUnknownKeysAndAnEmptyOk_RealWindow)
     EXPECT_FALSE (NsTaldo::slotChanged[0]);
 }
 
+TEST_F (EditorHotkeyPage, ANameKeepsAWheelStepAndMakesAnyOtherMappingAHotkey_RealWindow)
+{
+    setSlotDaws (2, 2, 2);
+    auto& page = editor().hotkeyPage;
+    auto& midi = editor().midiPage;
+
+    const struct { const char* before; int id; std::function<void()> map; const char* kindAfter; const char* keyNameAfter; } cases[] = {
+        { "a wheel step", 61, [&] { pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { PlexaTest::wheelStep (w, 0.5f); });
+                                page.changeButton.triggerClick(); pump(); },
+          "mouse", "wheel up" },
+        { "a key",        62, [&] { pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)); });
+                                page.changeButton.triggerClick(); pump(); },
+          "hotkey", "F5" },
+        { "a MIDI message", 63, [&] { choose (midi.typeCombo, 1); choose (midi.channelCombo, 0); choose (midi.valueCombo, 7); },
+          "hotkey", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.before);
+        prompts.clear();
+        select (editor(), c.id);
+        c.map();
+
+        page.nameLabel.setText ("Scroll", juce::sendNotificationSync);
+
+        const auto ctl = control (c.id);
+        EXPECT_EQ (ctl[ids::name].toString(), "Scroll");
+        EXPECT_EQ (ctl[ids::valueType].toString(), c.kindAfter);
+        EXPECT_EQ (ctl[ids::keyName].toString(), c.keyNameAfter);
+    }
+}
+
 TEST_F (EditorHotkeyPage, NamesAreCutToSixteenPrintableCharacters_RealWindow)
 {
     setSlotDaws (2, 2, 2);
