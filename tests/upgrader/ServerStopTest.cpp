@@ -50,8 +50,8 @@ namespace ServerStopTest
         double longest = 0.0;
     };
 
-    // A name lookup that never answers for heldName until released (or the object goes), and
-    // fails it then; every other name goes to the test runner's loopback-only lookup.
+    // A name lookup that does not answer for heldName until released (or the object goes, or 5 s
+    // have passed), and fails it then; every other name goes to the test runner's loopback-only lookup.
     class HeldNameLookup final
     {
     public:
@@ -62,9 +62,10 @@ namespace ServerStopTest
                 if (host != heldName)
                     return PlexaTest::loopbackOnlyNameLookup (host);
 
+                // Held for a few seconds at most, so a step that waits for it still ends.
                 std::unique_lock<std::mutex> lock (state->mutex);
                 ++state->entered;
-                state->wake.wait (lock, [&state] { return state->released; });
+                state->wake.wait_for (lock, std::chrono::seconds (5), [&state] { return state->released; });
                 return quorlax::ServerNameLookupResult();
             });
         }
@@ -235,12 +236,7 @@ namespace ServerStopTest
     protected:
         ~ServerStop() override
         {
-            // What the stopped requests left runs out on its own threads once their servers are gone.
-            held.reset();
-            silent.reset();
-           #if ! JUCE_WINDOWS
-            untaken.reset();
-           #endif
+            endPhase();
         }
 
         // Sets the request up to hang in the phase; returns the server's base address, and in
@@ -288,9 +284,10 @@ namespace ServerStopTest
                     auto late = catalogue ? LoopbackHttpServer::text (200, catalogueXml ({}))
                                           : LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
                     late.headerDelayMs = 120000;
-                    server.serve (path, late);
-                    reached = [this, path] { return server.requestCount (path) > 0; };
-                    return server.base();
+                    own = std::make_unique<LoopbackHttpServer>();
+                    own->serve (path, late);
+                    reached = [this, path] { return own->requestCount (path) > 0; };
+                    return own->base();
                 }
 
                 case Phase::body:
@@ -299,21 +296,34 @@ namespace ServerStopTest
                     auto pausing = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
                     pausing.pauseAfterBytes = 100;
                     pausing.pauseMs = 120000;
-                    server.serve (path, pausing);
+                    own = std::make_unique<LoopbackHttpServer>();
+                    own->serve (path, pausing);
                     const int requests = catalogue ? 2 : 1;
                     reached = [this, path, requests]
                     {
-                        return server.requestCount (path) >= requests && server.bodyBytesSent (path) >= 100 * requests;
+                        return own->requestCount (path) >= requests && own->bodyBytesSent (path) >= 100 * requests;
                     };
-                    return server.base();
+                    return own->base();
                 }
             }
 
             return {};
         }
 
+        // Each phase's servers go once it is done, and with them what the stopped request holds.
+        void endPhase()
+        {
+            held.reset();
+            silent.reset();
+            own.reset();
+           #if ! JUCE_WINDOWS
+            untaken.reset();
+           #endif
+        }
+
         std::unique_ptr<HeldNameLookup> held;
         std::unique_ptr<SilentServer> silent;
+        std::unique_ptr<LoopbackHttpServer> own;
        #if ! JUCE_WINDOWS
         std::unique_ptr<UntakenListener> untaken;
        #endif
@@ -372,12 +382,7 @@ namespace ServerStopTest
                 EXPECT_LT (ended - stoppedAt, 1000.0);
                 EXPECT_EQ (text, catalogue ? juce::String (quorlax::fetchCancelledText) : juce::String ("the download was stopped"));
                 EXPECT_FALSE (workFolder().getChildFile ("taldo_m_2.07.bin").exists());
-
-                held.reset();
-                silent.reset();
-               #if ! JUCE_WINDOWS
-                untaken.reset();
-               #endif
+                endPhase();
             }
         }
 
@@ -465,16 +470,25 @@ namespace ServerStopTest
         server.serve ("/moved/taldo_m_2.07.bin", noLocation);
 
         const auto tooSlow = "the server sent too slowly: less than 100 bytes a second for 2 seconds";
-        const struct { const char* path; const char* reason; } cases[] = {
-            { "drip/taldo_m_2.07.bin", tooSlow },
-            { "forty/taldo_m_2.07.bin", tooSlow },
-            { "steady/taldo_m_2.07.bin", "" },
-            { "moved/taldo_m_2.07.bin", "the server sent the download on without saying where" },
+        // Under Wine the network layer follows redirects itself, and ending a slow transfer does
+        // not end the request in progress (it runs on until the server has sent everything).
+        const struct { const char* path; const char* reason; const char* notUnderWine; } cases[] = {
+            { "drip/taldo_m_2.07.bin", tooSlow, noCancelUnderWine },
+            { "forty/taldo_m_2.07.bin", tooSlow, noCancelUnderWine },
+            { "steady/taldo_m_2.07.bin", "", nullptr },
+            { "moved/taldo_m_2.07.bin", "the server sent the download on without saying where",
+              "the network layer under Wine follows redirects itself" },
         };
 
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.path);
+            if (! cancelEndsRequestsUnderWay() && c.notUnderWine != nullptr)
+            {
+                std::cout << "[ SKIPPED  ] " << c.path << ": " << c.notUnderWine << std::endl;
+                continue;
+            }
+
             const auto result = quorlax::downloadFirmwareFile (server.base() + c.path, workFolder().getChildFile ("taldo_m_2.07.bin"),
                                                                sizes, {});
             EXPECT_EQ (result.getErrorMessage(), c.reason);
