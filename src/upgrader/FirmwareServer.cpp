@@ -60,11 +60,13 @@ namespace quorlax
                 port = address.startsWithIgnoreCase ("https:") ? 443 : 80;
         }
 
-        // Reads grow while data flows and fall back to single bytes when it slows down: the network
-        // layer returns from a read only once it is filled, and every read that returns counts as
-        // progress, so a slow server's every byte counts.
+        // Reads grow while data flows and fall back to single bytes once one had to wait long for
+        // the server: the network layer returns from a read only once it is filled, and every read
+        // that returns counts as progress, so a slow server's every byte counts, at most a second
+        // or so apart. (Single-byte reads from a large buffered answer are slow in themselves, so
+        // only a long wait makes reads small again.)
         constexpr int largestReadBytes = 16384;
-        constexpr double quickReadMs = 20.0;
+        constexpr double waitedReadMs = 500.0;
 
         // Registry of the jobs whose threads still run.
         struct RunningJobs
@@ -655,8 +657,8 @@ namespace quorlax
             madeProgress (got);
             received += got;
 
-            const bool quick = juce::Time::getMillisecondCounterHiRes() - started < FirmwareServerImpl::quickReadMs;
-            readBytes = quick ? juce::jmin (readBytes * 2, FirmwareServerImpl::largestReadBytes) : 1;
+            const bool waited = juce::Time::getMillisecondCounterHiRes() - started > FirmwareServerImpl::waitedReadMs;
+            readBytes = waited ? 1 : juce::jmin (readBytes * 2, FirmwareServerImpl::largestReadBytes);
 
             if (received > maxBytes)
             {
