@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "support/LoopbackOnly.h"
 #include "unitlink/ConnectionTimer.h"
+#include "support/LoopbackOnly.h"
 #include "upgrader/FirmwareServer.h"
 
 #if defined(_WIN32)
