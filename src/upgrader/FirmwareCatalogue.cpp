@@ -27,7 +27,7 @@ namespace quorlax
             const auto& limits = serverLimits();
             const auto deadline = juce::Time::getMillisecondCounterHiRes() + limits.catalogueTimeLimitMs;
 
-            ServerRequest request (address, limits.connectTimeoutMs, limits.maxRedirects, stop, limits.stallLimitMs);
+            ServerRequest request (address, ServerRequest::Kind::transfer, stop);
             if (! request.open (deadline))
             {
                 reason = request.failureReason();
@@ -53,49 +53,77 @@ namespace quorlax
 
     namespace FirmwareCatalogueImpl
     {
-        // The catalogue read off the message thread (runOffMessageThread), while the loop keeps
-        // running; shouldStop answering true cancels it, and it then fails with fetchCancelledText.
-        // finished, when given, is set once the read is over.
-        juce::Result fetchOffMessageThread (int productId, juce::ValueTree& catalogue,
-                                            const std::function<bool()>& shouldStop, std::atomic<bool>* finished)
+        // A catalogue fetch on a job of its own. The job's thread owns what it fills; the result is
+        // handed over only when the fetch ends before a stop.
+        class BackgroundFetch final
         {
-            juce::ValueTree fetched ("firmwares");
-            auto result = juce::Result::ok();
-            runOffMessageThread ([productId, &fetched, &result, finished] (ServerCancel& cancel)
+        public:
+            BackgroundFetch (int productId, bool stopFirst)
+                : outcome (std::make_shared<Outcome>()),
+                  job ([productId, fetched = outcome] (ServerCancel& cancel)
+                       {
+                           juce::ValueTree tree ("firmwares");
+                           auto result = fetchFirmwareCatalogue (productId, tree, &cancel);
+                           if (cancel.commit())
+                           {
+                               fetched->tree = tree;
+                               fetched->result = result;
+                           }
+                       }, stopFirst)
             {
-                result = fetchFirmwareCatalogue (productId, fetched, &cancel);
-                if (cancel.isCancelled())
-                    result = juce::Result::fail (fetchCancelledText);
-                if (finished != nullptr)
-                    *finished = true;
-            }, shouldStop);
+            }
 
-            // The tree is handed over here, on the message thread, which owns it from now on.
-            catalogue = fetched;
-            return result;
-        }
+            ServerJob& getJob() noexcept { return job; }
+
+            // The fetch's result, once the job has finished or was stopped (finished false); the
+            // tree is handed over here, on the message thread, which owns it from now on.
+            juce::Result handOver (bool finished, juce::ValueTree& catalogue) const
+            {
+                if (! finished)
+                {
+                    catalogue = juce::ValueTree ("firmwares");
+                    return juce::Result::fail (fetchCancelledText);
+                }
+
+                catalogue = outcome->tree;
+                return outcome->result;
+            }
+
+        private:
+            struct Outcome
+            {
+                juce::ValueTree tree { "firmwares" };
+                juce::Result result { juce::Result::fail (fetchCancelledText) };
+            };
+
+            std::shared_ptr<Outcome> outcome;
+            ServerJob job;
+        };
 
         // How long a catalogue read runs before the box that lets the user skip it appears.
         constexpr double waitBoxDelayMs = 1500.0;
 
         // Reads the catalogue off the message thread. A read that takes longer than a moment shows
-        // a box in which the user can skip it (its button or Escape), which cancels the read.
+        // a box in which the user can skip it (its button or Escape), which stops the read.
         juce::Result fetchWithWaitBox (int productId, juce::ValueTree& catalogue)
         {
-            std::atomic<bool> finished { false };
-            bool boxShown = false;
+            BackgroundFetch fetch (productId, false);
+            auto& job = fetch.getJob();
             const auto started = juce::Time::getMillisecondCounterHiRes();
 
-            return fetchOffMessageThread (productId, catalogue, [&finished, &boxShown, started]
-            {
-                if (boxShown || finished.load() || juce::Time::getMillisecondCounterHiRes() - started < waitBoxDelayMs)
-                    return false;
+            while (! job.isFinished() && juce::Time::getMillisecondCounterHiRes() - started < waitBoxDelayMs)
+                NsTaldo::waitMs (16.0f);
 
-                boxShown = true;
-                ServerWaitBox box ("Looking for firmware on the server...", "Skip", [&finished] { return finished.load(); });
+            bool skipped = false;
+            if (! job.isFinished())
+            {
+                ServerWaitBox box ("Looking for firmware on the server...", "Skip", [&job] { return job.isFinished(); });
                 const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-                return Prompts::get().runDialog (box, "Firmware Upgrade", background, true, false) != 1;
-            }, &finished);
+                skipped = Prompts::get().runDialog (box, "Firmware Upgrade", background, true, false) != 1;
+            }
+
+            const bool finished = skipped ? job.waitWhileLoopRuns ([] { return true; }) : job.waitWhileLoopRuns ({});
+            return fetch.handOver (finished, catalogue);
         }
     }
 
@@ -108,7 +136,7 @@ namespace quorlax
             // The connection time-out bounds each stage of the network layer; the deadline bounds
             // the whole try, whatever the server sends.
             const auto deadline = juce::Time::getMillisecondCounterHiRes() + 2.0 * limits.connectTimeoutMs;
-            ServerRequest request (url.toString (true), limits.connectTimeoutMs, limits.maxRedirects, stop);
+            ServerRequest request (url.toString (true), ServerRequest::Kind::check, stop);
 
             if (request.open (deadline) && request.statusCode() >= 200 && request.statusCode() <= 304)
                 return true;
@@ -135,7 +163,9 @@ namespace quorlax
     juce::Result fetchFirmwareCatalogueInBackground (int productId, juce::ValueTree& catalogue,
                                                      const std::function<bool()>& shouldStop)
     {
-        return FirmwareCatalogueImpl::fetchOffMessageThread (productId, catalogue, shouldStop, nullptr);
+        FirmwareCatalogueImpl::BackgroundFetch fetch (productId, shouldStop != nullptr && shouldStop());
+        const bool finished = fetch.getJob().waitWhileLoopRuns (shouldStop);
+        return fetch.handOver (finished, catalogue);
     }
 
     juce::Result fetchFirmwareCatalogue (int productId, juce::ValueTree& catalogue, ServerCancel* stop)

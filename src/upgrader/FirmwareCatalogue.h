@@ -7,7 +7,7 @@
 // The maker's firmware catalogue: the server check, the catalogue fetch, version numbers of
 // catalogue texts and port names, the product families that share catalogue entries, and the
 // confirmation shown before the upgrade window opens. The server check and the catalogue fetch
-// may run on any thread (runOffMessageThread); the rest is message thread only.
+// may run on any thread (a ServerJob's); the rest is message thread only.
 namespace quorlax
 {
     // The image that the Upgrade step programs through the flashing tool; empty at start-up.
@@ -28,8 +28,9 @@ namespace quorlax
     // their order. Fails with the texts the Select step shows.
     juce::Result fetchFirmwareCatalogue (int productId, juce::ValueTree& catalogue, ServerCancel* stop = nullptr);
 
-    // The same off the message thread (runOffMessageThread), while the loop keeps running; shouldStop
-    // answering true cancels it, and it then fails with fetchCancelledText.
+    // The same on a job of its own (ServerJob), while the message loop keeps running; shouldStop
+    // answering true stops it and it fails at once with fetchCancelledText, leaving the catalogue
+    // empty; a stop asked for before it starts keeps it from reaching the server at all.
     juce::Result fetchFirmwareCatalogueInBackground (int productId, juce::ValueTree& catalogue,
                                                      const std::function<bool()>& shouldStop);
 

@@ -5,42 +5,22 @@
 
 namespace quorlax
 {
+    const char* const downloadStoppedText = "the download was stopped";
+
     FirmwareDownload::FirmwareDownload (const juce::String& addressToUse, const juce::File& targetFile,
                                         NsTaldo::FirmwareSizeRange sizeRange, int timeLimitMs)
-        : juce::Thread ("Firmware download"),
-          address (addressToUse),
+        : address (addressToUse),
           target (targetFile),
           sizes (sizeRange),
-          deadlineMs (juce::Time::getMillisecondCounterHiRes() + timeLimitMs),
-          request (addressToUse, serverLimits().connectTimeoutMs, serverLimits().maxRedirects, nullptr,
-                   serverLimits().stallLimitMs)
+          deadlineMs (juce::Time::getMillisecondCounterHiRes() + timeLimitMs)
     {
     }
 
-    FirmwareDownload::~FirmwareDownload()
+    juce::Result FirmwareDownload::run (ServerCancel& cancel)
     {
-        cancel();
-        stopThread (-1);
-    }
+        if (cancel.isCancelled())
+            return juce::Result::fail (downloadStoppedText);
 
-    void FirmwareDownload::start()
-    {
-        startThread();
-    }
-
-    void FirmwareDownload::cancel()
-    {
-        request.cancel();
-    }
-
-    juce::Result FirmwareDownload::result() const
-    {
-        jassert (isFinished());
-        return outcome;
-    }
-
-    void FirmwareDownload::run()
-    {
         // The part file: a new private file beside the target, never one found there.
         const auto folder = target.getParentDirectory();
         juce::File part;
@@ -53,27 +33,23 @@ namespace quorlax
         }
 
         if (part == juce::File())
-            outcome = juce::Result::fail ("the download file cannot be created in " + folder.getFullPathName());
-        else
-            outcome = fetch (part);
+            return juce::Result::fail ("the download file cannot be created in " + folder.getFullPathName());
 
-        if (part != juce::File())
-            part.deleteFile();
-
-        finished = true;
+        const auto outcome = fetch (cancel, part);
+        part.deleteFile();
+        return outcome;
     }
 
-    juce::Result FirmwareDownload::fetch (const juce::File& part)
+    juce::Result FirmwareDownload::fetch (ServerCancel& cancel, const juce::File& part)
     {
         if (! isAllowedServerAddress (address))
             return juce::Result::fail ("the address is not an HTTPS server");
 
+        ServerRequest request (address, ServerRequest::Kind::transfer, &cancel);
         if (! request.open (deadlineMs))
             return juce::Result::fail (request.failureReason());
 
         const auto status = request.statusCode();
-        if (status == 0)
-            return juce::Result::fail (request.failureReason());
 
         if (status < 200 || status > 299)
             return juce::Result::fail ("the server answered with status " + juce::String (status));
@@ -103,6 +79,10 @@ namespace quorlax
         if (! sizes.contains (size))
             return juce::Result::fail ("the image has " + juce::String (size) + " bytes, which the unit does not take");
 
+        // Past this point a stop no longer counts: the image is whole and goes to the target.
+        if (! cancel.commit())
+            return juce::Result::fail (downloadStoppedText);
+
         // Whatever stands at the target is replaced, never written through: a link is removed
         // as a link, and a folder is left alone.
         if (target.isDirectory() && ! Platform::isLink (target))
@@ -123,17 +103,16 @@ namespace quorlax
     juce::Result downloadFirmwareFile (const juce::String& address, const juce::File& target,
                                        NsTaldo::FirmwareSizeRange sizes, const std::function<bool()>& shouldStop)
     {
-        FirmwareDownload download (address, target, sizes, serverLimits().downloadTimeLimitMs);
-        download.start();
+        // The job's thread owns the download and its outcome; a stopped one ends there unseen.
+        auto download = std::make_shared<FirmwareDownload> (address, target, sizes, serverLimits().downloadTimeLimitMs);
+        auto outcome = std::make_shared<juce::Result> (juce::Result::fail (downloadStoppedText));
 
-        while (! download.isFinished())
-        {
-            if (shouldStop != nullptr && shouldStop())
-                download.cancel();
+        ServerJob job ([download, outcome] (ServerCancel& cancel) { *outcome = download->run (cancel); },
+                       shouldStop != nullptr && shouldStop());
 
-            NsTaldo::waitMs (32.0f);
-        }
+        if (! job.waitWhileLoopRuns (shouldStop))
+            return juce::Result::fail (downloadStoppedText);
 
-        return download.result();
+        return *outcome;
     }
 }

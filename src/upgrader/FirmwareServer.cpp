@@ -1,4 +1,5 @@
 #include "upgrader/FirmwareServer.h"
+#include "upgrader/ServerNameLookup.h"
 #include "shell/ProgramSettings.h"
 #include "unitlink/Wait.h"
 
@@ -35,72 +36,14 @@ namespace quorlax
             return origin + path.upToLastOccurrenceOf ("/", true, false) + location;
         }
 
-        // Ends a request when its deadline passes or nothing has come for its stall limit, from a
-        // thread of its own: the request itself may be blocked in the network layer.
-        class Watchdog final
-        {
-        public:
-            Watchdog (ServerRequest& request, double deadlineMs)
-                : worker ([this, &request, deadlineMs]
-                  {
-                      std::unique_lock<std::mutex> lock (mutex);
-
-                      for (;;)
-                      {
-                          const auto now = juce::Time::getMillisecondCounterHiRes();
-                          if (now >= deadlineMs)
-                              break;
-
-                          auto wakeAt = deadlineMs;
-                          if (request.stallLimit() > 0)
-                          {
-                              const auto stallAt = request.lastProgressMs() + request.stallLimit();
-                              if (now >= stallAt)
-                              {
-                                  lock.unlock();
-                                  request.expire (ServerRequest::Failure::stalled);
-                                  return;
-                              }
-                              wakeAt = juce::jmin (wakeAt, stallAt);
-                          }
-
-                          if (wake.wait_for (lock, std::chrono::duration<double, std::milli> (wakeAt - now),
-                                             [this] { return done; }))
-                              return;
-                      }
-
-                      lock.unlock();
-                      request.expire (ServerRequest::Failure::timeLimit);
-                  })
-            {
-            }
-
-            ~Watchdog()
-            {
-                {
-                    std::lock_guard<std::mutex> lock (mutex);
-                    done = true;
-                }
-                wake.notify_all();
-                worker.join();
-            }
-
-        private:
-            std::mutex mutex;
-            std::condition_variable wake;
-            bool done = false;
-            std::thread worker;
-        };
-
-        // Whether anything accepts a connection at the address's host and port: tells a server
-        // that refused the secure connection from one that is not there.
-        bool acceptsConnections (const juce::String& address)
+        // The host of an address, as written (brackets kept off), and its port.
+        void hostAndPort (const juce::String& address, juce::String& host, int& port)
         {
             auto authority = address.fromFirstOccurrenceOf ("://", false, false);
             if (const auto end = authority.indexOfAnyOf ("/?#"); end >= 0)
                 authority = authority.substring (0, end);
 
-            juce::String host, portText;
+            juce::String portText;
             if (authority.startsWithChar ('['))
             {
                 host = authority.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false);
@@ -112,17 +55,36 @@ namespace quorlax
                 portText = authority.fromFirstOccurrenceOf (":", false, false);
             }
 
-            auto port = portText.getIntValue();
+            port = portText.getIntValue();
             if (port <= 0)
                 port = address.startsWithIgnoreCase ("https:") ? 443 : 80;
+        }
 
-            juce::StreamingSocket probe;
-            return host.isNotEmpty() && probe.connect (host, port, 3000);
+        // Reads grow while data flows and fall back to single bytes once one had to wait long for
+        // the server: the network layer returns from a read only once it is filled, and every read
+        // that returns counts as progress, so a slow server's every byte counts, at most a second
+        // or so apart. (Single-byte reads from a large buffered answer are slow in themselves, so
+        // only a long wait makes reads small again.)
+        constexpr int largestReadBytes = 16384;
+        constexpr double waitedReadMs = 500.0;
+
+        // Registry of the jobs whose threads still run.
+        struct RunningJobs
+        {
+            std::mutex mutex;
+            std::condition_variable ended;
+            int count = 0;
+        };
+
+        RunningJobs& runningJobs()
+        {
+            static RunningJobs jobs;
+            return jobs;
         }
 
         // The network layer's own time-out for a request with a stall limit: long enough that the
         // request's own watchdog ends a stall first and says so.
-        constexpr int networkTimeoutMarginMs = 5000;
+        constexpr int networkTimeoutMarginMs = 1500;
     }
 
     ServerLimits& serverLimits()
@@ -207,25 +169,40 @@ namespace quorlax
         return ! (from.startsWithIgnoreCase ("https:") && ! to.startsWithIgnoreCase ("https:"));
     }
 
-    void ServerCancel::cancel()
+    //==============================================================================
+    bool ServerCancel::cancel()
     {
         std::lock_guard<std::mutex> lock (mutex);
-        cancelled = true;
+        if (state == State::committed)
+            return false;
+
+        state = State::stopped;
         if (active != nullptr)
             active->cancel();
+        return true;
     }
 
     bool ServerCancel::isCancelled() const
     {
         std::lock_guard<std::mutex> lock (mutex);
-        return cancelled;
+        return state == State::stopped;
+    }
+
+    bool ServerCancel::commit()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        if (state == State::stopped)
+            return false;
+
+        state = State::committed;
+        return true;
     }
 
     void ServerCancel::attach (ServerRequest& request)
     {
         std::lock_guard<std::mutex> lock (mutex);
         active = &request;
-        if (cancelled)
+        if (state == State::stopped)
             request.cancel();
     }
 
@@ -236,33 +213,191 @@ namespace quorlax
             active = nullptr;
     }
 
-    void runOffMessageThread (const std::function<void (ServerCancel&)>& work, const std::function<bool()>& shouldStop)
+    //==============================================================================
+    struct ServerJob::State
     {
         ServerCancel cancel;
-        std::atomic<bool> done { false };
+        std::atomic<bool> finished { false };
+    };
 
-        std::thread worker ([&work, &cancel, &done]
+    ServerJob::ServerJob (Work work, bool stopFirst) : state (std::make_shared<State>())
+    {
+        if (stopFirst)
+            state->cancel.cancel();
+
+        auto& jobs = FirmwareServerImpl::runningJobs();
         {
-            work (cancel);
-            done = true;
-        });
-
-        while (! done.load())
-        {
-            if (shouldStop != nullptr && ! cancel.isCancelled() && shouldStop())
-                cancel.cancel();
-
-            NsTaldo::waitMs (32.0f);
+            std::lock_guard<std::mutex> lock (jobs.mutex);
+            ++jobs.count;
         }
 
-        worker.join();
+        // The thread owns the work and its state; nobody joins it, so a stopped job never holds
+        // up whoever waited for it.
+        std::thread ([shared = state, work = std::move (work)]
+        {
+            work (shared->cancel);
+            shared->finished = true;
+
+            auto& running = FirmwareServerImpl::runningJobs();
+            std::lock_guard<std::mutex> lock (running.mutex);
+            --running.count;
+            running.ended.notify_all();
+        }).detach();
     }
 
-    ServerRequest::ServerRequest (const juce::String& addressToUse, int connectTimeout, int redirects,
-                                  ServerCancel* stopperToUse, int stallLimit)
-        : address (addressToUse), stopper (stopperToUse),
-          connectTimeoutMs (stallLimit > 0 ? stallLimit + FirmwareServerImpl::networkTimeoutMarginMs : connectTimeout),
-          maxRedirects (redirects), stallLimitMs (juce::jmax (0, stallLimit))
+    ServerJob::~ServerJob()
+    {
+        if (! isFinished())
+            stop();
+    }
+
+    bool ServerJob::isFinished() const noexcept
+    {
+        return state->finished.load();
+    }
+
+    bool ServerJob::stop()
+    {
+        return state->cancel.cancel();
+    }
+
+    bool ServerJob::waitWhileLoopRuns (const std::function<bool()>& shouldStop)
+    {
+        bool stopAsked = false;
+
+        while (! isFinished())
+        {
+            if (! stopAsked && shouldStop != nullptr && shouldStop())
+            {
+                stopAsked = true;
+                if (stop())
+                    return false;
+            }
+
+            NsTaldo::waitMs (16.0f);
+        }
+
+        return true;
+    }
+
+    int ServerJob::stillRunning()
+    {
+        auto& jobs = FirmwareServerImpl::runningJobs();
+        std::lock_guard<std::mutex> lock (jobs.mutex);
+        return jobs.count;
+    }
+
+    bool ServerJob::waitForAll (int timeoutMs)
+    {
+        auto& jobs = FirmwareServerImpl::runningJobs();
+        std::unique_lock<std::mutex> lock (jobs.mutex);
+        return jobs.ended.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&jobs] { return jobs.count == 0; });
+    }
+
+    //==============================================================================
+    // Ends the request when its deadline passes, nothing has come for its stall limit or too
+    // little over that long, or it was cancelled, from a thread of its own: the request itself may
+    // be blocked in the network layer, and ending the network layer's work may block too.
+    class ServerRequest::Watchdog final
+    {
+    public:
+        Watchdog (ServerRequest& r, double deadline, bool watchSpeed)
+            : request (r), deadlineMs (deadline), speed (watchSpeed),
+              worker ([this] { watch(); })
+        {
+        }
+
+        ~Watchdog()
+        {
+            {
+                std::lock_guard<std::mutex> lock (request.watchMutex);
+                done = true;
+            }
+            request.watchWake.notify_all();
+            worker.join();
+        }
+
+    private:
+        void watch()
+        {
+            std::unique_lock<std::mutex> lock (request.watchMutex);
+            auto windowStart = juce::Time::getMillisecondCounterHiRes();
+            auto windowBytes = request.bytesReceived.load();
+
+            for (;;)
+            {
+                if (done)
+                    return;
+
+                if (request.cancelled.load())
+                {
+                    lock.unlock();
+                    request.cancelStream();
+                    lock.lock();
+                    request.watchWake.wait (lock, [this] { return done; });
+                    return;
+                }
+
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+                auto ending = Failure::none;
+                auto wakeAt = deadlineMs;
+
+                if (now >= deadlineMs)
+                    ending = Failure::timeLimit;
+
+                if (ending == Failure::none && request.stallLimitMs > 0)
+                {
+                    const auto stallAt = request.lastProgress.load() + request.stallLimitMs;
+                    if (now >= stallAt)
+                        ending = Failure::stalled;
+                    wakeAt = juce::jmin (wakeAt, stallAt);
+
+                    if (speed)
+                    {
+                        const auto windowEnd = windowStart + request.stallLimitMs;
+                        if (ending == Failure::none && now >= windowEnd)
+                        {
+                            const auto bytes = request.bytesReceived.load();
+                            const auto lowest = (juce::int64) request.minBytesPerSecond * request.stallLimitMs / 1000;
+                            if (bytes - windowBytes < lowest)
+                                ending = Failure::tooSlow;
+
+                            windowStart = now;
+                            windowBytes = bytes;
+                        }
+                        wakeAt = juce::jmin (wakeAt, windowStart + request.stallLimitMs);
+                    }
+                }
+
+                if (ending != Failure::none)
+                {
+                    lock.unlock();
+                    request.expire (ending);
+                    lock.lock();
+                    continue;
+                }
+
+                request.watchWake.wait_for (lock, std::chrono::duration<double, std::milli> (juce::jmax (1.0, wakeAt - now)),
+                                            [this] { return done || request.cancelled.load(); });
+            }
+        }
+
+        ServerRequest& request;
+        const double deadlineMs;
+        const bool speed;
+        bool done = false;
+        std::thread worker;
+    };
+
+    //==============================================================================
+    ServerRequest::ServerRequest (const juce::String& addressToUse, Kind kindToUse, ServerCancel* stopperToUse)
+        : address (addressToUse), stopper (stopperToUse), kind (kindToUse),
+          networkTimeoutMs (kindToUse == Kind::check ? serverLimits().connectTimeoutMs
+                                                     : serverLimits().stallLimitMs + FirmwareServerImpl::networkTimeoutMarginMs),
+          probeTimeoutMs (serverLimits().connectTimeoutMs),
+          maxRedirects (serverLimits().maxRedirects),
+          stallLimitMs (kindToUse == Kind::check ? 0 : juce::jmax (0, serverLimits().stallLimitMs)),
+          minBytesPerSecond (juce::jmax (0, serverLimits().minBytesPerSecond))
     {
         madeProgress();
         if (stopper != nullptr)
@@ -275,9 +410,21 @@ namespace quorlax
             stopper->detach (*this);
     }
 
-    void ServerRequest::madeProgress()
+    void ServerRequest::madeProgress (juce::int64 bytes)
     {
+        bytesReceived += bytes;
         lastProgress = juce::Time::getMillisecondCounterHiRes();
+    }
+
+    bool ServerRequest::lookUp (const juce::String& target)
+    {
+        juce::String host;
+        int port = 0;
+        FirmwareServerImpl::hostAndPort (target, host, port);
+
+        const auto found = lookUpServerName (host);
+        lastHostAddresses = found.addresses;
+        return found.found;
     }
 
     bool ServerRequest::connectTo (const juce::String& target)
@@ -285,7 +432,7 @@ namespace quorlax
         lastAddress = target;
 
         auto next = std::make_unique<juce::WebInputStream> (juce::URL (target), false);
-        next->withConnectionTimeout (connectTimeoutMs).withNumRedirectsToFollow (0);
+        next->withConnectionTimeout (networkTimeoutMs).withNumRedirectsToFollow (0);
 
         {
             const juce::ScopedLock lock (streamLock);
@@ -308,23 +455,43 @@ namespace quorlax
     ServerRequest::Failure ServerRequest::whyEnded (Failure otherwise) const
     {
         const auto ended = endedBy.load();
-        if (ended != Failure::none)
-            return ended;
-
-        return cancelled.load() ? Failure::cancelled : otherwise;
+        return ended != Failure::none ? ended : otherwise;
     }
 
-    ServerRequest::Failure ServerRequest::whyConnectFailed() const
+    bool ServerRequest::acceptsConnections (double deadlineMs) const
+    {
+        // Whether anything takes a connection at the host's port: tells a server that refused the
+        // secure connection, or took it and said nothing, from one that is not there. Bounded by
+        // the request's remaining time, and not tried once it was stopped.
+        juce::String host;
+        int port = 0;
+        FirmwareServerImpl::hostAndPort (lastAddress, host, port);
+
+        for (const auto& numeric : lastHostAddresses)
+        {
+            const auto left = (int) juce::jmin ((double) probeTimeoutMs, deadlineMs - juce::Time::getMillisecondCounterHiRes());
+            if (left <= 0 || endedBy.load() == Failure::cancelled)
+                return false;
+
+            juce::StreamingSocket probe;
+            if (probe.connect (numeric, port, left))
+                return true;
+        }
+
+        return false;
+    }
+
+    ServerRequest::Failure ServerRequest::whyConnectFailed (double deadlineMs) const
     {
         auto reason = whyEnded (Failure::none);
 
-        // Only the requests that report why they failed (those with a stall limit) look further:
-        // the server check just tries again.
-        if (stallLimitMs <= 0)
+        // Only the requests that report why they failed (transfers) look further: the server
+        // check just tries again.
+        if (kind == Kind::check || reason == Failure::cancelled || reason == Failure::timeLimit)
             return reason != Failure::none ? reason : Failure::noAnswer;
 
         // A stall before any answer is a stall only where something took the connection.
-        if (reason == Failure::stalled && ! FirmwareServerImpl::acceptsConnections (lastAddress))
+        if (reason == Failure::stalled && ! acceptsConnections (deadlineMs))
             return Failure::noAnswer;
 
         if (reason != Failure::none)
@@ -332,17 +499,16 @@ namespace quorlax
 
         // Nothing answered: over HTTPS, a server that took the connection refused the secure one
         // (its certificate was not trusted, or it speaks no TLS).
-        if (status <= 0 && lastAddress.startsWithIgnoreCase ("https:")
-            && FirmwareServerImpl::acceptsConnections (lastAddress))
+        if (status <= 0 && lastAddress.startsWithIgnoreCase ("https:") && acceptsConnections (deadlineMs))
             return Failure::secureRefused;
 
-        return Failure::noAnswer;
+        return whyEnded (Failure::noAnswer);
     }
 
     bool ServerRequest::open (double deadlineMs)
     {
         madeProgress();
-        FirmwareServerImpl::Watchdog watchdog (*this, deadlineMs);
+        Watchdog watchdog (*this, deadlineMs, false);
         auto target = address;
         readingBody = false;
         why = Failure::none;
@@ -356,9 +522,23 @@ namespace quorlax
         for (int hop = 0;; ++hop)
         {
             status = 0;
+
+            const bool found = cancelled.load() || lookUp (target);
+            if (cancelled.load())
+            {
+                why = whyEnded (Failure::cancelled);
+                return false;
+            }
+
+            if (! found)
+            {
+                why = Failure::nameNotFound;
+                return false;
+            }
+
             if (! connectTo (target))
             {
-                why = whyConnectFailed();
+                why = whyConnectFailed (deadlineMs);
                 return false;
             }
 
@@ -366,7 +546,13 @@ namespace quorlax
                 return true;
 
             const auto location = stream->getResponseHeaders()["Location"].trim();
-            if (location.isEmpty() || hop >= maxRedirects)
+            if (location.isEmpty())
+            {
+                why = Failure::redirectWithoutAddress;
+                return false;
+            }
+
+            if (hop >= maxRedirects)
             {
                 why = Failure::tooManyRedirects;
                 return false;
@@ -385,20 +571,26 @@ namespace quorlax
 
     juce::String ServerRequest::failureReason() const
     {
+        const auto seconds = juce::String ((stallLimitMs + 999) / 1000);
+
         switch (why)
         {
-            case Failure::addressRefused:   return "the server sent the download to an address that is not allowed";
-            case Failure::tooManyRedirects: return "the server sent the download on too many times";
-            case Failure::secureRefused:    return "the secure connection to the server was refused: its certificate is not trusted, or it does not speak HTTPS";
-            case Failure::stalled:          return "the server sent nothing for " + juce::String ((stallLimitMs + 999) / 1000) + " seconds";
-            case Failure::timeLimit:        return readingBody ? "the download took too long" : "the server took too long to answer";
-            case Failure::cancelled:        return "the download was stopped";
-            case Failure::incomplete:       return "the server ended the transfer before the whole file came";
-            case Failure::tooLarge:         return "the file is larger than expected";
-            case Failure::unwritable:       return "the download file cannot be written";
+            case Failure::addressRefused:         return "the server sent the download to an address that is not allowed";
+            case Failure::nameNotFound:           return "the server's name could not be looked up";
+            case Failure::tooManyRedirects:       return "the server sent the download on too many times";
+            case Failure::redirectWithoutAddress: return "the server sent the download on without saying where";
+            case Failure::secureRefused:          return "the secure connection to the server was refused: its certificate is not trusted, or it does not speak HTTPS";
+            case Failure::stalled:                return "the server sent nothing for " + seconds + " seconds";
+            case Failure::tooSlow:                return "the server sent too slowly: less than " + juce::String (minBytesPerSecond)
+                                                         + " bytes a second for " + seconds + " seconds";
+            case Failure::timeLimit:              return readingBody ? "the download took too long" : "the server took too long to answer";
+            case Failure::cancelled:              return "the download was stopped";
+            case Failure::incomplete:             return "the server ended the transfer before the whole file came";
+            case Failure::tooLarge:               return "the file is larger than expected";
+            case Failure::unwritable:             return "the download file cannot be written";
             case Failure::noAnswer:
             case Failure::none:
-            default:                        return "the server did not answer";
+            default:                              return "the server did not answer";
         }
     }
 
@@ -406,7 +598,15 @@ namespace quorlax
     {
         auto expected = Failure::none;
         endedBy.compare_exchange_strong (expected, reason);
-        cancel();
+        cancelled = true;
+        cancelStream();
+    }
+
+    void ServerRequest::cancelStream()
+    {
+        const juce::ScopedLock lock (streamLock);
+        if (stream != nullptr)
+            stream->cancel();
     }
 
     juce::int64 ServerRequest::declaredLength() const
@@ -425,8 +625,8 @@ namespace quorlax
             return false;
         }
 
-        FirmwareServerImpl::Watchdog watchdog (*this, deadlineMs);
         madeProgress();
+        Watchdog watchdog (*this, deadlineMs, minBytesPerSecond > 0);
 
         const auto declared = stream->getTotalLength();
         if (declared > maxBytes)
@@ -435,15 +635,14 @@ namespace quorlax
             return false;
         }
 
-        // Small reads: the network layer returns only once a read is filled, and each one that
-        // returns counts as progress against the stall limit.
-        constexpr int chunkBytes = 1024;
-        char buffer[chunkBytes];
+        juce::HeapBlock<char> buffer (FirmwareServerImpl::largestReadBytes);
         juce::int64 received = 0;
+        int readBytes = 1;
 
         while (! stream->isExhausted())
         {
-            const auto wanted = (int) juce::jmin ((juce::int64) chunkBytes, maxBytes + 1 - received);
+            const auto wanted = (int) juce::jmin ((juce::int64) readBytes, maxBytes + 1 - received);
+            const auto started = juce::Time::getMillisecondCounterHiRes();
             const auto got = stream->read (buffer, wanted);
 
             if (got < 0 || cancelled.load())
@@ -455,8 +654,11 @@ namespace quorlax
             if (got == 0)
                 break;
 
-            madeProgress();
+            madeProgress (got);
             received += got;
+
+            const bool waited = juce::Time::getMillisecondCounterHiRes() - started > FirmwareServerImpl::waitedReadMs;
+            readBytes = waited ? 1 : juce::jmin (readBytes * 2, FirmwareServerImpl::largestReadBytes);
 
             if (received > maxBytes)
             {
@@ -479,7 +681,7 @@ namespace quorlax
 
         if (stream->isError() || (declared >= 0 && received != declared))
         {
-            why = Failure::incomplete;
+            why = whyEnded (Failure::incomplete);
             return false;
         }
 
@@ -488,10 +690,14 @@ namespace quorlax
 
     void ServerRequest::cancel()
     {
-        const juce::ScopedLock lock (streamLock);
+        // Marks and wakes only: the watchdog's thread ends the network layer's work.
         cancelled = true;
+        auto expected = Failure::none;
+        endedBy.compare_exchange_strong (expected, Failure::cancelled);
 
-        if (stream != nullptr)
-            stream->cancel();
+        {
+            std::lock_guard<std::mutex> lock (watchMutex);
+        }
+        watchWake.notify_all();
     }
 }

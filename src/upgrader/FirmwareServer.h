@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,8 +23,9 @@ namespace quorlax
     // Bounds of every exchange with the firmware server. Tests shorten them.
     struct ServerLimits
     {
-        int connectTimeoutMs = 2000;          // per connection of the server check
+        int connectTimeoutMs = 2000;          // per connection of the server check, and of the probe
         int stallLimitMs = 30000;             // the catalogue read and a download: longest time with nothing coming
+        int minBytesPerSecond = 100;          // ... and the lowest speed over that long
         int maxRedirects = 5;
         int catalogueTimeLimitMs = 60000;     // the whole catalogue read
         juce::int64 catalogueMaxBytes = 1 << 20;
@@ -42,52 +44,93 @@ namespace quorlax
 
     class ServerRequest;
 
-    // Stops the server requests made on its behalf: the one in progress at once, and every later
-    // one before it connects. cancel() may be called from any thread.
+    // Stops the work with the server made on its behalf: the request in progress and every later
+    // one before it connects. A stop only marks the work stopped and wakes the request in progress;
+    // it never waits for the network layer. Any thread.
     class ServerCancel final
     {
     public:
-        void cancel();
+        // False when the work had already handed its result over (commit), which then stands.
+        bool cancel();
         bool isCancelled() const;
+
+        // Called by the work just before it hands its result over (writes anything its caller
+        // reads): false when it was stopped first. After it, cancel() changes nothing.
+        bool commit();
 
     private:
         friend class ServerRequest;
         void attach (ServerRequest& request);
         void detach (ServerRequest& request);
 
+        enum class State { running, stopped, committed };
+
         mutable std::mutex mutex;
-        bool cancelled = false;
+        State state = State::running;
         ServerRequest* active = nullptr;
     };
 
-    // Runs work (server requests made through the ServerCancel it gets) on a thread of its own,
-    // while the message loop keeps running, so the window stays painted and answers keys. When
-    // shouldStop answers true the work's requests are cancelled; the wait then ends as soon as the
-    // work has returned. Message thread only.
-    void runOffMessageThread (const std::function<void (ServerCancel&)>& work, const std::function<bool()>& shouldStop);
+    // Work with the firmware server (a server check, a catalogue read, a download) on a thread of
+    // its own, which owns everything the work touches. Whoever waits for it moves on as soon as it
+    // is stopped; the work, and the network layer's clean-up, then end on that thread in their own
+    // time, handing nothing over.
+    class ServerJob final
+    {
+    public:
+        using Work = std::function<void (ServerCancel&)>;
+
+        // Starts the work at once. A stop already asked for (stopFirst) is applied before it begins.
+        explicit ServerJob (Work work, bool stopFirst = false);
+
+        // A job still running is stopped and left to end on its own.
+        ~ServerJob();
+
+        bool isFinished() const noexcept;
+
+        // True when the stop came before the work handed its result over.
+        bool stop();
+
+        // Runs the message loop until the job has finished (true), or shouldStop answered true and
+        // the stop came first (false). Message thread only.
+        bool waitWhileLoopRuns (const std::function<bool()>& shouldStop);
+
+        // Jobs whose threads still run, stopped ones included, and a wait for them to end.
+        static int stillRunning();
+        static bool waitForAll (int timeoutMs);
+
+    private:
+        struct State;
+        std::shared_ptr<State> state;
+
+        JUCE_DECLARE_NON_COPYABLE (ServerJob)
+    };
 
     // One GET request to the firmware server. Redirects are followed here, not by the network
-    // layer, so that every address on the way passes isAllowedServerAddress. cancel() may be called
-    // from any thread and ends a connection or read in progress.
+    // layer, so that every address on the way passes isAllowedServerAddress, and each address's
+    // host is looked up here first (lookUpServerName). cancel() may be called from any thread: it
+    // marks the request stopped and wakes its watchdog, whose thread ends the network layer's work.
     //
-    // Without a stall limit the network layer's connection time-out bounds the request (on Linux it
-    // is also a low-speed limit: a pause that long ends the transfer). With one, the network layer
-    // gets a time-out a little above it, and the request itself ends when nothing has come for that
-    // long, so that pauses shorter than the limit pass and a stall is told apart from other ends.
+    // The server check is bounded by the network layer's connection time-out. A transfer (the
+    // catalogue read, a download) is bounded by its stall limit and lowest speed instead: the
+    // network layer gets a time-out a little above the limit, and the request itself ends when
+    // nothing has come for that long, or too little, so every end is told apart.
     class ServerRequest final
     {
     public:
         // Why a request ended without its whole answer.
-        enum class Failure { none, addressRefused, tooManyRedirects, noAnswer, secureRefused,
-                             stalled, timeLimit, cancelled, incomplete, tooLarge, unwritable };
+        enum class Failure { none, addressRefused, nameNotFound, tooManyRedirects, redirectWithoutAddress,
+                             noAnswer, secureRefused, stalled, tooSlow, timeLimit, cancelled, incomplete,
+                             tooLarge, unwritable };
 
-        ServerRequest (const juce::String& address, int connectTimeoutMs, int maxRedirects,
-                       ServerCancel* stopper = nullptr, int stallLimitMs = 0);
+        enum class Kind { check, transfer };
+
+        // Takes its bounds from serverLimits() as they are now.
+        ServerRequest (const juce::String& address, Kind kind, ServerCancel* stopper = nullptr);
         ~ServerRequest();
 
-        // Connects and reads the answer's header, giving up at the deadline (a
+        // Looks the host up, connects and reads the answer's header, giving up at the deadline (a
         // juce::Time::getMillisecondCounterHiRes value). False when nothing answered, an address
-        // was refused, there were too many redirects, or the request was cancelled or late.
+        // was refused or not found, a redirect went wrong, or the request was cancelled or late.
         bool open (double deadlineMs);
 
         // The answer's HTTP status code (0 before an answer).
@@ -98,7 +141,7 @@ namespace quorlax
 
         // Reads the body into out, at most maxBytes, giving up at the deadline (a
         // juce::Time::getMillisecondCounterHiRes value). False when the body was cut short, longer
-        // than maxBytes, late, unwritable or cancelled.
+        // than maxBytes, late, too slow, unwritable or cancelled.
         bool readBody (juce::OutputStream& out, juce::int64 maxBytes, double deadlineMs);
 
         void cancel();
@@ -109,33 +152,41 @@ namespace quorlax
         Failure failure() const noexcept { return why; }
         juce::String failureReason() const;
 
-        // Ends the request because its deadline passed or it stalled (the watchdog's thread).
-        void expire (Failure reason);
-
-        // When something last came (a juce::Time::getMillisecondCounterHiRes value).
-        double lastProgressMs() const noexcept { return lastProgress.load(); }
-        int stallLimit() const noexcept { return stallLimitMs; }
-
     private:
-        bool connectTo (const juce::String& address);
-        Failure whyConnectFailed() const;
+        class Watchdog;
+
+        bool lookUp (const juce::String& target);
+        bool connectTo (const juce::String& target);
+        Failure whyConnectFailed (double deadlineMs) const;
         Failure whyEnded (Failure otherwise) const;
-        void madeProgress();
+        bool acceptsConnections (double deadlineMs) const;
+        void madeProgress (juce::int64 bytes = 0);
+        void expire (Failure reason);
+        void cancelStream();
 
         juce::String address;
         ServerCancel* const stopper;
-        const int connectTimeoutMs;
+        const Kind kind;
+        const int networkTimeoutMs;
+        const int probeTimeoutMs;
         const int maxRedirects;
         const int stallLimitMs;
+        const int minBytesPerSecond;
         int status = 0;
         juce::String lastAddress;
+        juce::StringArray lastHostAddresses;
         std::atomic<bool> cancelled { false };
         std::atomic<Failure> endedBy { Failure::none };
         std::atomic<double> lastProgress { 0.0 };
+        std::atomic<juce::int64> bytesReceived { 0 };
         Failure why = Failure::none;
         bool readingBody = false;
         juce::CriticalSection streamLock;
         std::unique_ptr<juce::WebInputStream> stream;
+
+        // The watchdog of open() or readBody() waits here; cancel() wakes it.
+        std::mutex watchMutex;
+        std::condition_variable watchWake;
 
         JUCE_DECLARE_NON_COPYABLE (ServerRequest)
     };

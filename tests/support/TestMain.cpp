@@ -3,6 +3,8 @@
 
 #include "shell/WineRepaints.h"
 #include "unitlink/ConnectionTimer.h"
+#include "support/LoopbackOnly.h"
+#include "upgrader/FirmwareServer.h"
 
 #if defined(_WIN32)
  #ifndef NOMINMAX
@@ -52,5 +54,12 @@ int main(int argc, char** argv)
     // reach whatever the running test has set up. Tests that want ticks run them (TimerTicks).
     NsTaldo::MyTimer::setTickScheduler ([] (int) {});
 
-    return RUN_ALL_TESTS();
+    // Every request to the firmware server stays on this machine.
+    PlexaTest::installLoopbackOnlyNameLookup();
+
+    const auto failed = RUN_ALL_TESTS();
+
+    // Requests that tests stopped end on their own threads; JUCE must still be there for them.
+    quorlax::ServerJob::waitForAll (60000);
+    return failed;
 }

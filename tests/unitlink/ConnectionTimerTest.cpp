@@ -1,6 +1,8 @@
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
 #include "document/HostState.h"
+#include "shell/ProgramSettings.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TwoUnitRig.h"
 #include "support/UnitCommandLists.h"
@@ -462,10 +464,15 @@ TEST_F (LinkTimer, FirmwareClickPausesTheLinkAndOffersAllSlotsAfterwards)
     ticks.runTicks (1);
     taldoM.unit.clearReceived();
 
-    // The upgrader's start is cancelled at its first question.
+    // The upgrader's start reads the catalogue from a server on this machine, and is cancelled at
+    // its first question.
+    LoopbackHttpServer firmwareServer;
+    ProgramSettings::setForTests (ProgramSettings::firmwareServerKey, firmwareServer.base());
     ScriptedPrompts prompts;
     prompts.answer (0);
     firmwareUpgradeFromEditor (nullptr);
+    ProgramSettings::setForTests (ProgramSettings::firmwareServerKey, {});
+    EXPECT_GT (firmwareServer.totalRequests(), 0);
 
     EXPECT_TRUE (linkEnabled);
     EXPECT_FALSE (handshakeDone);

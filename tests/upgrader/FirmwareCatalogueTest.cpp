@@ -224,9 +224,8 @@ TEST_F (FirmwareCatalogueFetch, ServerCheckAcceptsStatusesUpTo304)
 
 TEST_F (FirmwareCatalogueFetch, StartConfirmationsSlowReadCanBeSkipped)
 {
-    if (! cancelEndsRequestsUnderWay())
-        GTEST_SKIP() << noCancelUnderWine;
-
+    // A skipped read is left to end on its own thread: the box's answer does not wait for it, so
+    // this holds under Wine too, whose network layer lets go of the request only when the server does.
     // The server check gets its answer's first bytes at once; the catalogue read then waits for
     // the rest far longer than the limits allowed here, so only skipping ends it in time.
     auto stalling = LoopbackHttpServer::text (200, catalogueXml ({ entry (2057, "Taldo-M", "2.07", "t/taldo_m_2.07.bin") }));

@@ -289,6 +289,9 @@ TEST_F (FirmwareDownloadTest, StopEndsASlowDownloadAtOnce)
 
     EXPECT_TRUE (result.failed());
     EXPECT_TRUE (result.getErrorMessage().contains ("stopped"));
+
+    // The stopped download removes its part file on its own thread, after the step moved on.
+    EXPECT_TRUE (quorlax::ServerJob::waitForAll (10000));
     EXPECT_TRUE (filesIn (workFolder()).isEmpty());
 }
 

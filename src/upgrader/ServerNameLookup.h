@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// The name lookup that every request to the firmware server makes before it connects: it tells a
+// name that cannot be looked up from a server that does not answer, and gives the addresses the
+// connection probe uses. Tests put their own lookup in its place.
+namespace quorlax
+{
+    struct ServerNameLookupResult
+    {
+        bool found = false;
+        juce::StringArray addresses;    // numeric addresses, as the system gives them
+    };
+
+    using ServerNameLookup = std::function<ServerNameLookupResult (const juce::String& host)>;
+
+    // Looks the host up (a name, or a numeric address with or without brackets) through the
+    // lookup in place. May block for as long as the system's resolver takes; any thread.
+    ServerNameLookupResult lookUpServerName (const juce::String& host);
+
+    // The system's own lookup (getaddrinfo).
+    ServerNameLookupResult systemServerNameLookup (const juce::String& host);
+
+    // Puts a lookup in place of the system's (nullptr: the system's again); returns the one it replaced.
+    ServerNameLookup setServerNameLookup (ServerNameLookup lookup);
+
+    // True for a numeric address of this machine's loopback (127.0.0.0/8, ::1, ::ffff:127.x.x.x).
+    bool isLoopbackAddress (const juce::String& numericAddress);
+}

@@ -1,0 +1,560 @@
+#include "upgrader/CatalogueServerFixture.h"
+#include "upgrader/FirmwareCatalogue.h"
+#include "upgrader/FirmwareDownload.h"
+#include "upgrader/ServerNameLookup.h"
+#include "support/LoopbackOnly.h"
+
+#include <condition_variable>
+
+#if ! JUCE_WINDOWS
+ #include <arpa/inet.h>
+ #include <fcntl.h>
+ #include <netinet/in.h>
+ #include <poll.h>
+ #include <sys/socket.h>
+ #include <unistd.h>
+#endif
+
+using namespace UpgraderTest;
+
+namespace ServerStopTest
+{
+    constexpr NsTaldo::FirmwareSizeRange sizes { 512, 1048576 };
+    constexpr const char* heldName = "held-lookup.test";
+
+    double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+    // The longest time the message thread went without running a timer while it lives: a thread
+    // blocked on the network shows here as a long gap.
+    class LongestGap final : private juce::Timer
+    {
+    public:
+        LongestGap() { startTimer (5); }
+
+        double longestMs()
+        {
+            timerCallback();
+            stopTimer();
+            return longest;
+        }
+
+    private:
+        void timerCallback() override
+        {
+            const auto now = nowMs();
+            longest = juce::jmax (longest, now - last);
+            last = now;
+        }
+
+        double last = nowMs();
+        double longest = 0.0;
+    };
+
+    // A name lookup that does not answer for heldName until released (or the object goes, or 5 s
+    // have passed), and fails it then; every other name goes to the test runner's loopback-only lookup.
+    class HeldNameLookup final
+    {
+    public:
+        HeldNameLookup()
+        {
+            previous = quorlax::setServerNameLookup ([state = state] (const juce::String& host)
+            {
+                if (host != heldName)
+                    return PlexaTest::loopbackOnlyNameLookup (host);
+
+                // Held for a few seconds at most, so a step that waits for it still ends.
+                std::unique_lock<std::mutex> lock (state->mutex);
+                ++state->entered;
+                state->wake.wait_for (lock, std::chrono::seconds (5), [&state] { return state->released; });
+                return quorlax::ServerNameLookupResult();
+            });
+        }
+
+        ~HeldNameLookup()
+        {
+            release();
+            quorlax::setServerNameLookup (previous);
+        }
+
+        int entered() const
+        {
+            std::lock_guard<std::mutex> lock (state->mutex);
+            return state->entered;
+        }
+
+        void release()
+        {
+            {
+                std::lock_guard<std::mutex> lock (state->mutex);
+                state->released = true;
+            }
+            state->wake.notify_all();
+        }
+
+    private:
+        struct State
+        {
+            std::mutex mutex;
+            std::condition_variable wake;
+            int entered = 0;
+            bool released = false;
+        };
+
+        std::shared_ptr<State> state = std::make_shared<State>();
+        quorlax::ServerNameLookup previous;
+    };
+
+    // Takes connections and never says a word: a TLS client waits for the server's hello forever.
+    class SilentServer final
+    {
+    public:
+        SilentServer()
+        {
+            if (listener.createListener (0, "127.0.0.1"))
+                worker = std::thread ([this]
+                {
+                    while (! stopping)
+                        if (auto* client = listener.waitForNextConnection())
+                        {
+                            std::lock_guard<std::mutex> lock (mutex);
+                            clients.emplace_back (client);
+                        }
+                });
+        }
+
+        ~SilentServer()
+        {
+            stopping = true;
+            listener.close();
+            if (worker.joinable())
+                worker.join();
+            std::lock_guard<std::mutex> lock (mutex);
+            for (auto& c : clients)
+                c->close();
+        }
+
+        int port() const { return listener.getBoundPort(); }
+
+        int taken() const
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return (int) clients.size();
+        }
+
+    private:
+        juce::StreamingSocket listener;
+        std::atomic<bool> stopping { false };
+        std::thread worker;
+        mutable std::mutex mutex;
+        std::vector<std::unique_ptr<juce::StreamingSocket>> clients;
+    };
+
+#if ! JUCE_WINDOWS
+    // A listening socket whose queue of connections is full and never taken: the system drops
+    // every further connection attempt unanswered, as a host that is not there does.
+    class UntakenListener final
+    {
+    public:
+        UntakenListener()
+        {
+            listenFd = socket (AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            socklen_t length = sizeof (address);
+
+            if (listenFd < 0 || bind (listenFd, reinterpret_cast<sockaddr*> (&address), length) != 0
+                || listen (listenFd, 0) != 0 || getsockname (listenFd, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+                return;
+
+            boundPort = ntohs (address.sin_port);
+            for (int i = 0; i < 4; ++i)
+                fillers.push_back (startConnection());
+        }
+
+        ~UntakenListener()
+        {
+            for (auto fd : fillers)
+                if (fd >= 0)
+                    close (fd);
+            if (listenFd >= 0)
+                close (listenFd);
+        }
+
+        int port() const { return boundPort; }
+
+        // Whether one more connection attempt goes unanswered here (the system may handle a full
+        // queue otherwise).
+        bool dropsConnections()
+        {
+            if (boundPort == 0)
+                return false;
+
+            const auto fd = startConnection();
+            pollfd p { fd, POLLOUT, 0 };
+            const bool answered = poll (&p, 1, 300) > 0;
+            close (fd);
+            return ! answered;
+        }
+
+    private:
+        int startConnection() const
+        {
+            const auto fd = socket (AF_INET, SOCK_STREAM, 0);
+            fcntl (fd, F_SETFL, fcntl (fd, F_GETFL) | O_NONBLOCK);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            address.sin_port = htons ((uint16_t) boundPort);
+            connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+            return fd;
+        }
+
+        int listenFd = -1;
+        int boundPort = 0;
+        std::vector<int> fillers;
+    };
+#endif
+
+    enum class Phase { nameLookup, connect, handshake, head, body };
+
+    const char* phaseName (Phase phase)
+    {
+        switch (phase)
+        {
+            case Phase::nameLookup: return "name lookup";
+            case Phase::connect:    return "connect";
+            case Phase::handshake:  return "TLS handshake";
+            case Phase::head:       return "answer's head";
+            case Phase::body:       return "body";
+        }
+        return "";
+    }
+
+    class ServerStop : public CatalogueServerFixture
+    {
+    protected:
+        ~ServerStop() override
+        {
+            endPhase();
+        }
+
+        // Sets the request up to hang in the phase; returns the server's base address, and in
+        // reached whether the request has got there. Empty when this machine cannot make the phase.
+        juce::String hangIn (Phase phase, bool catalogue, std::function<bool()>& reached, juce::String& skipWhy)
+        {
+            const auto path = catalogue ? juce::String ("/firmware.xml") : juce::String ("/taldo_m_2.07.bin");
+
+            switch (phase)
+            {
+                case Phase::nameLookup:
+                {
+                    held = std::make_unique<HeldNameLookup>();
+                    reached = [this] { return held->entered() > 0; };
+                    return "https://" + juce::String (heldName) + "/";
+                }
+
+                case Phase::connect:
+                {
+                   #if JUCE_WINDOWS
+                    skipWhy = "Windows answers a full queue of connections with a reset, not silence";
+                    return {};
+                   #else
+                    untaken = std::make_unique<UntakenListener>();
+                    if (! untaken->dropsConnections())
+                    {
+                        skipWhy = "this system answers connections to a full listening queue";
+                        return {};
+                    }
+                    const auto started = nowMs();
+                    reached = [started] { return nowMs() - started > 300.0; };
+                    return "http://127.0.0.1:" + juce::String (untaken->port()) + "/";
+                   #endif
+                }
+
+                case Phase::handshake:
+                {
+                    silent = std::make_unique<SilentServer>();
+                    reached = [this] { return silent->taken() > 0; };
+                    return "https://127.0.0.1:" + juce::String (silent->port()) + "/";
+                }
+
+                case Phase::head:
+                {
+                    auto late = catalogue ? LoopbackHttpServer::text (200, catalogueXml ({}))
+                                          : LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+                    late.headerDelayMs = 120000;
+                    own = std::make_unique<LoopbackHttpServer>();
+                    own->serve (path, late);
+                    reached = [this, path] { return own->requestCount (path) > 0; };
+                    return own->base();
+                }
+
+                case Phase::body:
+                {
+                    // The catalogue's server check reads the head only; the read is the second request.
+                    auto pausing = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+                    pausing.pauseAfterBytes = 100;
+                    pausing.pauseMs = 120000;
+                    own = std::make_unique<LoopbackHttpServer>();
+                    own->serve (path, pausing);
+                    const int requests = catalogue ? 2 : 1;
+                    reached = [this, path, requests]
+                    {
+                        return own->requestCount (path) >= requests && own->bodyBytesSent (path) >= 100 * requests;
+                    };
+                    return own->base();
+                }
+            }
+
+            return {};
+        }
+
+        // Each phase's servers go once it is done, and with them what the stopped request holds.
+        void endPhase()
+        {
+            held.reset();
+            silent.reset();
+            own.reset();
+           #if ! JUCE_WINDOWS
+            untaken.reset();
+           #endif
+        }
+
+        std::unique_ptr<HeldNameLookup> held;
+        std::unique_ptr<SilentServer> silent;
+        std::unique_ptr<LoopbackHttpServer> own;
+       #if ! JUCE_WINDOWS
+        std::unique_ptr<UntakenListener> untaken;
+       #endif
+    };
+
+    // A stop in any phase of a request ends the step at once with its stopped text, and the
+    // message thread keeps running meanwhile; what the network layer still does happens elsewhere.
+    TEST_F (ServerStop, AStopInEveryPhaseEndsTheStepAtOnceAndTheWindowKeepsRunning)
+    {
+        // A short network time-out, so the stopped requests that the network layer holds on to
+        // end soon after the test.
+        quorlax::serverLimits().stallLimitMs = 2000;
+
+        for (const bool catalogue : { false, true })
+        {
+            for (const auto phase : { Phase::nameLookup, Phase::connect, Phase::handshake, Phase::head, Phase::body })
+            {
+                SCOPED_TRACE (juce::String (catalogue ? "catalogue read, " : "download, ") + phaseName (phase));
+
+                std::function<bool()> reached;
+                juce::String skipWhy;
+                const auto base = hangIn (phase, catalogue, reached, skipWhy);
+                if (base.isEmpty())
+                {
+                    std::cout << "[ SKIPPED  ] " << phaseName (phase) << ": " << skipWhy << std::endl;
+                    continue;
+                }
+
+                const auto started = nowMs();
+                double stoppedAt = 0.0;
+                const auto shouldStop = [&]
+                {
+                    if (stoppedAt == 0.0 && (reached() || nowMs() - started > 10000.0))
+                        stoppedAt = nowMs();
+                    return stoppedAt > 0.0;
+                };
+
+                LongestGap gap;
+                juce::String text;
+                if (catalogue)
+                {
+                    quorlax::setFirmwareServerBase (base);
+                    juce::ValueTree tree ("firmwares");
+                    text = quorlax::fetchFirmwareCatalogueInBackground (2057, tree, shouldStop).getErrorMessage();
+                    EXPECT_EQ (tree.getNumChildren(), 0);
+                }
+                else
+                {
+                    text = quorlax::downloadFirmwareFile (base + "taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"),
+                                                          sizes, shouldStop).getErrorMessage();
+                }
+
+                const auto ended = nowMs();
+                EXPECT_LT (gap.longestMs(), 100.0);
+                EXPECT_LT (stoppedAt - started, 10000.0) << "the request never reached the phase";
+                EXPECT_LT (ended - stoppedAt, 1000.0);
+                EXPECT_EQ (text, catalogue ? juce::String (quorlax::fetchCancelledText) : juce::String ("the download was stopped"));
+                EXPECT_FALSE (workFolder().getChildFile ("taldo_m_2.07.bin").exists());
+                endPhase();
+            }
+        }
+
+        // Once their servers are gone the stopped requests end, and leave nothing behind.
+        EXPECT_TRUE (quorlax::ServerJob::waitForAll (20000));
+        EXPECT_TRUE (filesIn (workFolder()).isEmpty()) << filesIn (workFolder()).joinIntoString (", ");
+    }
+
+    // A stop asked for before the step starts its request keeps the server from hearing of it.
+    TEST_F (ServerStop, AStopBeforeTheStartReachesNoServer)
+    {
+        serveCatalogue ({ entry (2057, "Taldo-M", "2.07", "taldo_m_2.07.bin") });
+        server.serve ("/taldo_m_2.07.bin", LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096)));
+
+        juce::ValueTree tree ("firmwares");
+        EXPECT_EQ (quorlax::fetchFirmwareCatalogueInBackground (2057, tree, [] { return true; }).getErrorMessage(),
+                   quorlax::fetchCancelledText);
+
+        quorlax::ServerCancel stopped;
+        stopped.cancel();
+        EXPECT_TRUE (quorlax::fetchFirmwareCatalogue (2057, tree, &stopped).failed());
+
+        EXPECT_EQ (quorlax::downloadFirmwareFile (server.base() + "taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"),
+                                                  sizes, [] { return true; }).getErrorMessage(),
+                   "the download was stopped");
+
+        EXPECT_TRUE (quorlax::ServerJob::waitForAll (10000));
+        EXPECT_EQ (server.totalRequests(), 0);
+        EXPECT_TRUE (filesIn (workFolder()).isEmpty());
+    }
+
+    // The first cause of a request's end is its reason: a stop stays a stop when the stall limit
+    // runs out before the network layer has let go of the request.
+    TEST_F (ServerStop, TheFirstCauseOfAnEndIsItsReason)
+    {
+        if (! cancelEndsRequestsUnderWay())
+            GTEST_SKIP() << noCancelUnderWine;
+
+        auto late = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+        late.headerDelayMs = 120000;
+        server.serve ("/taldo_m_2.07.bin", late);
+        quorlax::serverLimits().stallLimitMs = 300;
+
+        quorlax::ServerCancel stop;
+        quorlax::ServerRequest request (server.base() + "taldo_m_2.07.bin", quorlax::ServerRequest::Kind::transfer, &stop);
+        std::thread stopper ([this, &stop]
+        {
+            while (server.requestCount ("/taldo_m_2.07.bin") == 0)
+                juce::Thread::sleep (5);
+            stop.cancel();
+        });
+
+        EXPECT_FALSE (request.open (nowMs() + 60000.0));
+        stopper.join();
+        EXPECT_EQ (request.failureReason(), "the download was stopped");
+    }
+
+    // Every end of a transfer gets the reason that says what happened, told apart with short limits.
+    TEST_F (ServerStop, EachEndOfATransferGetsItsTrueReason)
+    {
+        auto& limits = quorlax::serverLimits();
+        limits.stallLimitMs = 2000;
+        limits.connectTimeoutMs = 500;
+
+        // One byte at a time, each well within the stall limit, far below the lowest speed.
+        auto drip = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+        drip.chunkBytes = 1;
+        drip.chunkDelayMs = 300;
+
+        // 40 bytes a second, in small pieces.
+        auto forty = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+        forty.chunkBytes = 4;
+        forty.chunkDelayMs = 100;
+
+        // Slower in all than the stall limit, but never silent for long and fast enough.
+        auto steady = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+        steady.chunkBytes = 512;
+        steady.chunkDelayMs = 400;
+
+        auto noLocation = LoopbackHttpServer::text (302, "moved", "text/plain");
+
+        server.serve ("/drip/taldo_m_2.07.bin", drip);
+        server.serve ("/forty/taldo_m_2.07.bin", forty);
+        server.serve ("/steady/taldo_m_2.07.bin", steady);
+        server.serve ("/moved/taldo_m_2.07.bin", noLocation);
+
+        const auto tooSlow = "the server sent too slowly: less than 100 bytes a second for 2 seconds";
+        // Under Wine the network layer follows redirects itself, and ending a slow transfer does
+        // not end the request in progress (it runs on until the server has sent everything).
+        const struct { const char* path; const char* reason; const char* notUnderWine; } cases[] = {
+            { "drip/taldo_m_2.07.bin", tooSlow, noCancelUnderWine },
+            { "forty/taldo_m_2.07.bin", tooSlow, noCancelUnderWine },
+            { "steady/taldo_m_2.07.bin", "", nullptr },
+            { "moved/taldo_m_2.07.bin", "the server sent the download on without saying where",
+              "the network layer under Wine follows redirects itself" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.path);
+            if (! cancelEndsRequestsUnderWay() && c.notUnderWine != nullptr)
+            {
+                std::cout << "[ SKIPPED  ] " << c.path << ": " << c.notUnderWine << std::endl;
+                continue;
+            }
+
+            const auto result = quorlax::downloadFirmwareFile (server.base() + c.path, workFolder().getChildFile ("taldo_m_2.07.bin"),
+                                                               sizes, {});
+            EXPECT_EQ (result.getErrorMessage(), c.reason);
+            workFolder().getChildFile ("taldo_m_2.07.bin").deleteFile();
+        }
+    }
+
+    // A server whose name cannot be looked up, and one where nothing ever takes the connection, are
+    // told apart from a stall; the first is not probed (its lookup is not made again).
+    TEST_F (ServerStop, NoNameAndNoConnectionAreNotStalls)
+    {
+        auto& limits = quorlax::serverLimits();
+        limits.stallLimitMs = 1000;
+        limits.connectTimeoutMs = 500;
+
+        int lookups = 0;
+        const auto previous = quorlax::setServerNameLookup ([&lookups] (const juce::String& host)
+        {
+            if (host != "unknown-name.test")
+                return PlexaTest::loopbackOnlyNameLookup (host);
+            ++lookups;
+            return quorlax::ServerNameLookupResult();
+        });
+
+        const auto started = nowMs();
+        const auto unknown = quorlax::downloadFirmwareFile ("https://unknown-name.test/taldo_m_2.07.bin",
+                                                            workFolder().getChildFile ("taldo_m_2.07.bin"), sizes, {});
+        quorlax::setServerNameLookup (previous);
+
+        EXPECT_EQ (unknown.getErrorMessage(), "the server's name could not be looked up");
+        EXPECT_EQ (lookups, 1);
+        EXPECT_LT (nowMs() - started, 1000.0);
+
+       #if JUCE_WINDOWS
+        std::cout << "[ SKIPPED  ] unanswered connection: Windows answers a full queue of connections with a reset" << std::endl;
+       #else
+        UntakenListener untaken;
+        if (! untaken.dropsConnections())
+        {
+            std::cout << "[ SKIPPED  ] unanswered connection: this system answers connections to a full listening queue" << std::endl;
+            return;
+        }
+
+        const auto unanswered = quorlax::downloadFirmwareFile ("http://127.0.0.1:" + juce::String (untaken.port()) + "/taldo_m_2.07.bin",
+                                                               workFolder().getChildFile ("taldo_m_2.07.bin"), sizes, {});
+        EXPECT_EQ (unanswered.getErrorMessage(), "the server did not answer");
+       #endif
+    }
+
+    // The catalogue read is a transfer with its own stall limit: a pause longer than the server
+    // check's connection time-out, but shorter than the stall limit, does not end it.
+    TEST_F (ServerStop, TheCatalogueReadOutlastsAPauseShorterThanTheStallLimit)
+    {
+        auto& limits = quorlax::serverLimits();
+        limits.connectTimeoutMs = 500;
+        limits.stallLimitMs = 4000;
+
+        const auto xml = catalogueXml ({ entry (2057, "Taldo-M", "2.07", "taldo_m_2.07.bin") });
+        auto pausing = LoopbackHttpServer::text (200, xml);
+        pausing.pauseAfterBytes = 20;
+        pausing.pauseMs = 2000;
+        server.serve ("/firmware.xml", pausing);
+
+        juce::ValueTree tree ("firmwares");
+        const auto result = quorlax::fetchFirmwareCatalogue (2057, tree);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (tree.getNumChildren(), 1);
+    }
+}
