@@ -1,3 +1,5 @@
+#include "shell/ProgramSettings.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Screenshots.h"
 #include "support/StandInFlashTool.h"
@@ -35,8 +37,18 @@ namespace
     class UpgradeWindow : public ::testing::Test
     {
     protected:
-        UpgradeWindow()  { resetUpgraderState(); }
-        ~UpgradeWindow() override { resetUpgraderState(); }
+        // The start confirmation reads the catalogue meanwhile: from a server on this machine.
+        UpgradeWindow()
+        {
+            resetUpgraderState();
+            ProgramSettings::setForTests (ProgramSettings::firmwareServerKey, firmwareServer.base());
+        }
+
+        ~UpgradeWindow() override
+        {
+            ProgramSettings::setForTests (ProgramSettings::firmwareServerKey, {});
+            resetUpgraderState();
+        }
 
         static bool press (FirmwareUpgradeComponent& window, int keyCode, juce::ModifierKeys modifiers = {})
         {
@@ -51,6 +63,7 @@ namespace
             return enabled;
         }
 
+        LoopbackHttpServer firmwareServer;
         VirtualClock clock;
     };
 
