@@ -68,7 +68,8 @@ namespace quorlax
         constexpr int largestReadBytes = 16384;
         constexpr double waitedReadMs = 500.0;
 
-        // Registry of the jobs whose threads still run.
+        // Registry of the jobs whose threads still run. Never destroyed: a job abandoned at quit
+        // may still end after the program's static objects are gone.
         struct RunningJobs
         {
             std::mutex mutex;
@@ -78,8 +79,8 @@ namespace quorlax
 
         RunningJobs& runningJobs()
         {
-            static RunningJobs jobs;
-            return jobs;
+            static auto* jobs = new RunningJobs;
+            return *jobs;
         }
 
         // The network layer's own time-out for a request with a stall limit: long enough that the
