@@ -6,6 +6,7 @@ namespace
     constexpr int symbolColumnWidth = 80;
     constexpr int symbolMargin = 12;
     constexpr int largestSymbol = symbolColumnWidth - 2 * symbolMargin;
+    static_assert (AlertLook::symbolBottomAtMost == symbolMargin + largestSymbol);
 }
 
 AlertLook& AlertLook::get()

@@ -11,6 +11,9 @@ public:
     // The one instance the prompts give their boxes.
     static AlertLook& get();
 
+    // The lowest edge the symbol reaches in a box of any size, from the box's top.
+    static constexpr int symbolBottomAtMost = 12 + 56;
+
     // The box's symbol column: where the symbol is drawn for a box of this size.
     static juce::Rectangle<int> iconArea (juce::Rectangle<int> boxBounds, int buttonHeight);
 

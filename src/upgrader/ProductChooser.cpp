@@ -1,5 +1,6 @@
 #include "upgrader/ProductChooser.h"
 
+#include "shell/AlertLook.h"
 #include "unitlink/ProductRegistry.h"
 
 namespace quorlax
@@ -8,9 +9,9 @@ namespace quorlax
     class ProductChooser::ProductRows final : public juce::Component
     {
     public:
-        // JUCE's look draws the box's question mark in a square of 130 pixels from 13 above the
-        // box's top edge; a few pixels below that, the rows are clear of it.
-        static constexpr int iconBottom = 124;
+        // The box's look draws its question mark in its top left corner; a few pixels below
+        // that, the rows are clear of it.
+        static constexpr int iconBottom = AlertLook::symbolBottomAtMost + 8;
 
         ProductRows (ProductChooser& chooser, const std::vector<int>& productIds, int requestedId)
         {
@@ -70,6 +71,8 @@ namespace quorlax
         : juce::AlertWindow ("Select Product to Upgrade", "Which unit would you like to upgrade?",
                              juce::MessageBoxIconType::QuestionIcon)
     {
+        // The look of every other box, set before the rows take their sizes from it.
+        setLookAndFeel (&AlertLook::get());
         rows = std::make_unique<ProductRows> (*this, productIds, requestedId);
         addCustomComponent (rows.get());
 
@@ -85,5 +88,6 @@ namespace quorlax
     ProductChooser::~ProductChooser()
     {
         removeCustomComponent (0);
+        setLookAndFeel (nullptr);
     }
 }

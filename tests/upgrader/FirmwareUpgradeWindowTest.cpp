@@ -9,6 +9,7 @@
 #include "upgrader/FirmwareUpgrade.h"
 #include "upgrader/FirmwareUpgradeComponent.h"
 #include "upgrader/FlashTool.h"
+#include "upgrader/ProductChooser.h"
 #include "upgrader/UpgraderState.h"
 #include "UpgraderTestState.h"
 
@@ -412,6 +413,35 @@ TEST_F (UpgradeWindow, ExtenderEntryOffersTheSevenExtendersWithTheCurrentOneMark
 
     EXPECT_EQ (quorlax::startFirmwareUpgrade (taldoX3, nullptr, false, true), 0);
     EXPECT_EQ (prompts.pendingAnswers(), 0u);
+}
+
+// The chooser's question mark is drawn whole, in the corner above its rows: only the symbol
+// differs from the background there, clear of the box's edges and of the first row.
+TEST_F (UpgradeWindow, ProductChoosersQuestionMarkIsDrawnWholeAboveItsRows)
+{
+    quorlax::ProductChooser chooser ({ 2058, 2073, 2074, 2075, 2076, 2077, 2078 }, taldoX3);
+    const auto image = chooser.createComponentSnapshot (chooser.getLocalBounds(), true, 1.0f);
+
+    int rowsTop = chooser.getHeight();
+    for (auto* child : chooser.getChildren())
+        for (auto* button : child->getChildren())
+            if (dynamic_cast<juce::Button*> (button) != nullptr)
+                rowsTop = juce::jmin (rowsTop, child->getY() + button->getY());
+
+    const auto background = image.getPixelAt (image.getWidth() - 6, image.getHeight() / 2);
+    const juce::Rectangle<int> corner (4, 4, 72, rowsTop - 4);
+    juce::Rectangle<int> symbol;
+    for (int y = corner.getY(); y < corner.getBottom(); ++y)
+        for (int x = corner.getX(); x < corner.getRight(); ++x)
+            if (image.getPixelAt (x, y) != background)
+                symbol = symbol.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : symbol.getUnion ({ x, y, 1, 1 });
+
+    ASSERT_FALSE (symbol.isEmpty());
+    EXPECT_GE (symbol.getWidth(), 40);
+    EXPECT_GT (symbol.getX(), corner.getX() + 2);
+    EXPECT_GT (symbol.getY(), corner.getY() + 2);
+    EXPECT_LT (symbol.getRight(), corner.getRight() - 2);
+    EXPECT_LT (symbol.getBottom(), corner.getBottom() - 2);
 }
 
 // The extenders' chooser on the screen, run as JUCE runs it: every button whole inside a box
