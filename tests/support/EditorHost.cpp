@@ -2,6 +2,7 @@
 
 #include "document/EditorValues.h"
 #include "document/HostState.h"
+#include "document/MappingDocument.h"
 #include "shell/Platform.h"
 #include "support/TempFolder.h"
 
@@ -31,7 +32,6 @@ namespace PlexaTest
                 Platform::setFolderOverrideForTests (folder);
                 host = NsTaldo::Host::getInstance();
                 Platform::setFolderOverrideForTests ({});
-                pristine = host->getStateTree().createCopy();
                 watch (host->getStateTree());
             }
 
@@ -54,11 +54,22 @@ namespace PlexaTest
                 changed = false;
             }
 
+            // The document the Host started with, the factory document (its folder held no
+            // settings file), made when a reset first needs it: in most test processes no test
+            // changes the Host's document.
+            const juce::ValueTree& pristineDocument()
+            {
+                if (! pristine.isValid())
+                    pristine = NsTaldo::MappingDocument().tree;
+
+                return pristine;
+            }
+
             juce::File folder;
             NsTaldo::Host* host = nullptr;
-            juce::ValueTree pristine;
 
         private:
+            juce::ValueTree pristine;
             juce::ValueTree watched;
             std::atomic<bool> changed { false };
 
@@ -154,7 +165,7 @@ namespace PlexaTest
         if (s.mayDiffer())
         {
             const auto state = s.host->getStateTree();
-            restoreFrom (state, s.pristine);
+            restoreFrom (state, s.pristineDocument());
             s.watch (state);
         }
 
