@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/DocumentConstants.h"
 #include "document/HostState.h"
@@ -393,13 +394,29 @@ namespace
     std::string fileOfAttributes (size_t count, bool alike)
     {
         std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<!-- a=\"1\" b=\"2\" -->\n<store>a = b\n";
+        text.reserve (text.size() + count * 10);
+
+        // Appended piece by piece: the files are tens of megabytes.
+        std::vector<std::string> names;
+
+        for (size_t k = 0; k < attributesPerElementBound; ++k)
+            names.push_back (" a" + std::to_string (k) + "=\"");
 
         for (size_t i = 0, c = 0; i < count; ++c)
         {
             text += "<ctl";
 
             for (size_t k = 0; k < attributesPerElementBound && i < count; ++k, ++i)
-                text += " a" + std::to_string (k) + "=\"" + (k == 0 ? "x=" + std::to_string (alike ? 0 : c) : std::string ("1")) + "\"";
+            {
+                text += names[k];
+
+                if (k == 0)
+                    text.append ("x=").append (std::to_string (alike ? 0 : c));
+                else
+                    text += '1';
+
+                text += '"';
+            }
 
             text += "/>";
         }
