@@ -68,6 +68,7 @@ build_asan() {
     cmake --build "$PLEXA_ROOT/build/asan" -j "$PLEXA_JOBS"
 }
 timed "AddressSanitizer + UBSan build" build_asan
+seed_test_costs "$PLEXA_ROOT/build/linux" "$PLEXA_ROOT/build/asan"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     timed "AddressSanitizer + UBSan tests" run_ctest "$PLEXA_ROOT/build/asan" "$PLEXA_JOBS"
 
@@ -83,6 +84,8 @@ build_tsan() {
         "$PLEXA_ROOT/build/tsan/bin/plexa_tests"
 }
 timed "ThreadSanitizer build (unit-link, upgrader MIDI)" build_tsan
+# The times of the other sanitizer build order these groups best.
+seed_test_costs "$PLEXA_ROOT/build/asan" "$PLEXA_ROOT/build/tsan"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     timed "ThreadSanitizer tests" run_ctest "$PLEXA_ROOT/build/tsan" "$PLEXA_JOBS" -R '^(Link|UpgraderMidi)'
 
@@ -99,4 +102,5 @@ timings_record "Windows build (MinGW-w64), beside the steps above" \
 timings_record "Windows build (MinGW-w64), waited for" $((SECONDS - wait_start)) "$windows_status"
 [ "$windows_status" -eq 0 ] || exit "$windows_status"
 
+seed_test_costs "$PLEXA_ROOT/build/linux" "$PLEXA_ROOT/build/win"
 timed "Windows tests under Wine" with_display "$PLEXA_ROOT/scripts/run-wine-tests.sh" "$PLEXA_ROOT/build/win"

@@ -61,6 +61,21 @@ with_display() {
     fi
 }
 
+# seed_test_costs FROM TO: a build whose tests never ran takes the test times of build FROM's run.
+# CTest starts the groups it knows to be longest first; with no times of its own it would start
+# them in the order they are listed, and a long group listed late keeps the step going on one core
+# after the other cores ran out of work. The groups have the same names in every build; times
+# from another build only order them.
+seed_test_costs() {
+    local from="$1/Testing/Temporary/CTestCostData.txt" to="$2/Testing/Temporary/CTestCostData.txt"
+    if [ -s "$from" ] && [ ! -e "$to" ]; then
+        mkdir -p "$(dirname "$to")"
+        # Only the times: the groups after the "---" line failed in FROM, and CTest would start
+        # those first.
+        sed '/^---$/q' "$from" >"$to"
+    fi
+}
+
 # Test processes at a time for tests that mostly wait (on real time, or on Wine): two per core.
 waiting_test_jobs() {
     echo $((2 * PLEXA_JOBS))

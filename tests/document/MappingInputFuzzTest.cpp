@@ -125,10 +125,12 @@ namespace
         hs.getSlotOfCurrentUnit (currentSlotNumber);
     }
 
+    // What a refused input must leave as it was. `equalCopy` is a copy of the document equal to
+    // it and apart from it (the fuzz loops keep one, so no copy is made per input).
     struct Snapshot
     {
-        explicit Snapshot (const HostState& hs)
-            : tree (hs.state), copy (hs.state.createCopy()), slot (currentSlotNumber),
+        Snapshot (const HostState& hs, const juce::ValueTree& equalCopy)
+            : tree (hs.state), copy (equalCopy), slot (currentSlotNumber),
               daws (slotDawNumbers), changed (slotChanged) {}
 
         void expectUnchanged (const HostState& hs) const
@@ -179,7 +181,7 @@ protected:
             const auto bytes = mutator.mutate (seedBytes);
             ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()) || bytes.isEmpty());
 
-            const Snapshot before (hs);
+            const Snapshot before (hs, start);
             const auto result = loadMappingFile (hs, input, singleDaw);
 
             if (result.failed())
@@ -239,7 +241,7 @@ TEST_F (MappingInputFuzz, MutatedUserDefaultsNeverCrashAndRefusalsChangeNothing)
         const auto bytes = mutator.mutate (seedBytes);
         settings->setValue ("state", juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
 
-        const Snapshot before (hs);
+        const Snapshot before (hs, small);
         const bool atStartUp = (i % 2) == 0;
         hs.restoreState (atStartUp);
 

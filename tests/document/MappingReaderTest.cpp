@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/DocumentConstants.h"
 #include "document/HostState.h"
@@ -42,7 +43,7 @@ namespace
         return juce::ValueTree::fromXml (*xml);
     }
 
-    juce::String varKind (const juce::var& v)
+    const char* varKind (const juce::var& v)
     {
         if (v.isString())      return "string";
         if (v.isBinaryData())  return "binary";
@@ -50,45 +51,57 @@ namespace
         return "other";
     }
 
-    // The first difference of two trees in type, property names and order, value types and values,
-    // and children; empty when they are identical.
-    juce::String firstDifference (const juce::ValueTree& a, const juce::ValueTree& b, const juce::String& path = "/")
+    // How two nodes differ in type, property names and order, value types and values, or number
+    // of children, as text after the node's path; empty when they do not.
+    juce::String nodeDifference (const juce::ValueTree& a, const juce::ValueTree& b)
     {
-        const auto here = path + a.getType().toString();
-
         if (a.getType() != b.getType())
-            return here + ": type " + b.getType().toString();
+            return ": type " + b.getType().toString();
 
         if (a.getNumProperties() != b.getNumProperties())
-            return here + ": " + juce::String (a.getNumProperties()) + " properties against " + juce::String (b.getNumProperties());
+            return ": " + juce::String (a.getNumProperties()) + " properties against " + juce::String (b.getNumProperties());
 
         for (int i = 0; i < a.getNumProperties(); ++i)
         {
             const auto name = a.getPropertyName (i);
 
             if (name != b.getPropertyName (i))
-                return here + ": property " + juce::String (i) + " is " + name.toString() + " against " + b.getPropertyName (i).toString();
+                return ": property " + juce::String (i) + " is " + name.toString() + " against " + b.getPropertyName (i).toString();
 
             const auto& va = a.getProperty (name);
             const auto& vb = b.getProperty (name);
 
-            if (varKind (va) != varKind (vb) || ! va.equalsWithSameType (vb))
-                return here + "@" + name.toString() + ": " + varKind (va) + " \"" + va.toString() + "\" against "
+            if (std::strcmp (varKind (va), varKind (vb)) != 0 || ! va.equalsWithSameType (vb))
+                return "@" + name.toString() + ": " + varKind (va) + " \"" + va.toString() + "\" against "
                        + varKind (vb) + " \"" + vb.toString() + "\"";
         }
 
         if (a.getNumChildren() != b.getNumChildren())
-            return here + ": " + juce::String (a.getNumChildren()) + " children against " + juce::String (b.getNumChildren());
-
-        for (int i = 0; i < a.getNumChildren(); ++i)
-        {
-            const auto d = firstDifference (a.getChild (i), b.getChild (i), here + "[" + juce::String (i) + "]/");
-
-            if (d.isNotEmpty())
-                return d;
-        }
+            return ": " + juce::String (a.getNumChildren()) + " children against " + juce::String (b.getNumChildren());
 
         return {};
+    }
+
+    // The path below `a` (its type first) and the first difference there; empty when the trees
+    // are identical. The texts are made only along the difference: the trees compared hold about a
+    // hundred thousand elements.
+    juce::String differenceBelow (const juce::ValueTree& a, const juce::ValueTree& b)
+    {
+        if (const auto here = nodeDifference (a, b); here.isNotEmpty())
+            return a.getType().toString() + here;
+
+        for (int i = 0; i < a.getNumChildren(); ++i)
+            if (const auto below = differenceBelow (a.getChild (i), b.getChild (i)); below.isNotEmpty())
+                return a.getType().toString() + "[" + juce::String (i) + "]/" + below;
+
+        return {};
+    }
+
+    // The first difference of two trees, with its path from the root; empty when they are identical.
+    juce::String firstDifference (const juce::ValueTree& a, const juce::ValueTree& b)
+    {
+        const auto d = differenceBelow (a, b);
+        return d.isEmpty() ? d : "/" + d;
     }
 
     // The factory document with the kinds of edits a user makes: every action kind, names with
@@ -383,13 +396,29 @@ namespace
     std::string fileOfAttributes (size_t count, bool alike)
     {
         std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<!-- a=\"1\" b=\"2\" -->\n<store>a = b\n";
+        text.reserve (text.size() + count * 10);
+
+        // Appended piece by piece: the files are tens of megabytes.
+        std::vector<std::string> names;
+
+        for (size_t k = 0; k < attributesPerElementBound; ++k)
+            names.push_back (" a" + std::to_string (k) + "=\"");
 
         for (size_t i = 0, c = 0; i < count; ++c)
         {
             text += "<ctl";
 
             for (size_t k = 0; k < attributesPerElementBound && i < count; ++k, ++i)
-                text += " a" + std::to_string (k) + "=\"" + (k == 0 ? "x=" + std::to_string (alike ? 0 : c) : std::string ("1")) + "\"";
+            {
+                text += names[k];
+
+                if (k == 0)
+                    text.append ("x=").append (std::to_string (alike ? 0 : c));
+                else
+                    text += '1';
+
+                text += '"';
+            }
 
             text += "/>";
         }

@@ -2,9 +2,11 @@
 
 #include "document/EditorValues.h"
 #include "document/HostState.h"
+#include "document/MappingDocument.h"
 #include "shell/Platform.h"
 #include "support/TempFolder.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +14,9 @@ namespace PlexaTest
 {
     namespace
     {
-        struct SharedHost
+        // Watches the Host's document between resets: a document that no test changed since the
+        // last reset is left as it is, without comparing its hundred thousand elements again.
+        struct SharedHost final : private juce::ValueTree::Listener
         {
             SharedHost()
                 : folder (PlexaTest::createUniqueTempFolder ("plexa-test-host"))
@@ -28,14 +32,53 @@ namespace PlexaTest
                 Platform::setFolderOverrideForTests (folder);
                 host = NsTaldo::Host::getInstance();
                 Platform::setFolderOverrideForTests ({});
-                pristine = host->getStateTree().createCopy();
+                watch (host->getStateTree());
             }
 
-            ~SharedHost() { folder.deleteRecursively(); }
+            ~SharedHost() override
+            {
+                watched.removeListener (this);
+                folder.deleteRecursively();
+            }
+
+            // True when the document may differ from the pristine one: it was changed, or the
+            // Host holds another document than the one watched.
+            bool mayDiffer() const { return changed || host->getStateTree() != watched; }
+
+            // Watches `tree` from now on, as a document equal to the pristine one.
+            void watch (const juce::ValueTree& tree)
+            {
+                watched.removeListener (this);
+                watched = tree;
+                watched.addListener (this);
+                changed = false;
+            }
+
+            // The document the Host started with, the factory document (its folder held no
+            // settings file), made when a reset first needs it: in most test processes no test
+            // changes the Host's document.
+            const juce::ValueTree& pristineDocument()
+            {
+                if (! pristine.isValid())
+                    pristine = NsTaldo::MappingDocument().tree;
+
+                return pristine;
+            }
 
             juce::File folder;
             NsTaldo::Host* host = nullptr;
+
+        private:
             juce::ValueTree pristine;
+            juce::ValueTree watched;
+            std::atomic<bool> changed { false };
+
+            void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed = true; }
+            void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed = true; }
+            void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed = true; }
+            void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed = true; }
+            void valueTreeParentChanged (juce::ValueTree&) override { changed = true; }
+            void valueTreeRedirected (juce::ValueTree&) override { changed = true; }
         };
 
         SharedHost& shared()
@@ -77,7 +120,8 @@ namespace PlexaTest
         // few controls of a document of about a hundred thousand elements, and copying all of it
         // back writes to every one of them. JUCE's comparison only reads, so it picks the subtrees
         // to descend into; where only values that it counts as equal differ (1 and "1", properties
-        // in another order), the subtree is left as it is. Nothing listens to the Host's tree.
+        // in another order), the subtree is left as it is. Only the shared Host's watch listens to
+        // the Host's tree.
         void restoreFrom (juce::ValueTree target, const juce::ValueTree& source)
         {
             if (! samePropertiesInOrder (target, source))
@@ -117,7 +161,14 @@ namespace PlexaTest
     void resetSharedTestHost()
     {
         auto& s = shared();
-        restoreFrom (s.host->getStateTree(), s.pristine);
+
+        if (s.mayDiffer())
+        {
+            const auto state = s.host->getStateTree();
+            restoreFrom (state, s.pristineDocument());
+            s.watch (state);
+        }
+
         NsTaldo::resetEditorValues();
     }
 }

@@ -16,7 +16,8 @@ EditorOnTwoUnits::EditorOnTwoUnits() : host (PlexaTest::sharedTestHost())
     PlexaTest::resetSharedTestHost();
     host.midiHandler.reset();
     runsState = std::move (host.hostState);
-    host.hostState = std::make_unique<NsTaldo::HostState>();
+    // A state without a document until startProgram makes the start-up's own.
+    host.hostState = std::make_unique<NsTaldo::HostState> (juce::ValueTree());
     NsTaldo::setCpuModelSource ([] { return juce::String ("Intel(R) Core(TM) i5-10400 CPU @ 2.90GHz"); });
 }
 
@@ -31,7 +32,7 @@ EditorOnTwoUnits::~EditorOnTwoUnits()
 
 void EditorOnTwoUnits::startProgram()
 {
-    host.hostState->restoreState (true);
+    host.hostState = NsTaldo::HostState::createAtStartUp();
     window = std::make_unique<DemoRunnerApplication::MainAppWindow> ("Taldo-M Plexa");
     ASSERT_TRUE (window->isContentReady());
     editor = dynamic_cast<NsTaldo::MainComp*> (window->findMainComponent()->getContentComponent().getPage());

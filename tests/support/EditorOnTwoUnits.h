@@ -18,8 +18,9 @@ public:
     EditorOnTwoUnits();
     ~EditorOnTwoUnits() override;
 
-    // As the program starts: the Host has restored the user default from the settings file, then
-    // the window builds the editor, whose mixer section starts the timer.
+    // As the program starts: the Host makes its state as at start-up (the user default from the
+    // settings file, else the factory document), then the window builds the editor, whose mixer
+    // section starts the timer.
     void startProgram();
 
     // Runs the start-up with a user default holding DAWs 2, 5 and 18 to the end of tick 5, checks

@@ -11,6 +11,7 @@
 #include "unitlink/UnitReplies.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace NsTaldo;
 
@@ -66,9 +67,28 @@ namespace
 
 void TwoUnitRig::storeUserDefault (const std::array<int, 3>& daws)
 {
-    HostState state;
+    // The settings file the program writes for such a user default is the same in every test:
+    // it is written once by the program's own save, and its bytes are laid down again after that
+    // (building and writing the whole document is most of a test's time under the sanitizers).
+    static std::map<std::array<int, 3>, juce::MemoryBlock> written;
+
+    HostState state { juce::ValueTree() };
+    const auto location = state.getSettingsLocation();
+
+    if (const auto known = written.find (daws); known != written.end())
+    {
+        ASSERT_TRUE (location.getParentDirectory().createDirectory());
+        ASSERT_TRUE (location.replaceWithData (known->second.getData(), known->second.getSize()));
+        return;
+    }
+
+    state.state = MappingDocument().tree;
     writeSlotDaws (state.state, daws);
-    state.saveState();
+    ASSERT_TRUE (state.saveState().wasOk());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (location.loadFileAsData (bytes));
+    written.emplace (daws, std::move (bytes));
 }
 
 void TwoUnitRig::setSlotDaws (const MappingDocument& document, const std::array<int, 3>& daws)
