@@ -2,21 +2,11 @@
 
 #include "editor/EditorConstants.h"
 #include "support/MaximisingWindowManager.h"
+#include "support/Screenshots.h"
 
 namespace WindowMaximiseTest
 {
     using EditorWindowSize = PlexaTest::EditorWindowTest;
-
-    // Keeps a picture in the build's screenshot folder, to be looked at.
-    void keepPicture (const juce::Image& image, const juce::String& name)
-    {
-        const juce::File folder (PLEXA_SCREENSHOT_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
-    }
 
     // Where the window manager keeps a maximised window larger than the editor's size, the editor
     // keeps its size in the corner and the window shows its own background beyond it: no pixel
@@ -53,7 +43,7 @@ namespace WindowMaximiseTest
 
         const auto picture = manager.grab (*peer);
         ASSERT_TRUE (picture.isValid());
-        keepPicture (picture, "window-maximised");
+        EXPECT_NE (PlexaTest::savePicture (picture, "window-maximised"), juce::File());
 
        #if JUCE_LINUX
         // This window manager keeps the window at the screen's size. (Windows' own maximise lets

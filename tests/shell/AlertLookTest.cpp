@@ -1,4 +1,5 @@
 #include "shell/AlertLook.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -6,31 +7,6 @@
 
 namespace AlertLookTest
 {
-    // The area of a picture whose pixels differ from the colour at a point, within a column.
-    juce::Rectangle<int> areaUnlike (const juce::Image& image, juce::Colour background, int columnWidth)
-    {
-        juce::Rectangle<int> found;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < juce::jmin (columnWidth, image.getWidth()); ++x)
-                if (image.getPixelAt (x, y) != background)
-                    found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                            : found.getUnion ({ x, y, 1, 1 });
-
-        return found;
-    }
-
-    // Keeps the picture in the build's screenshot folder, to be looked at.
-    void keepPicture (const juce::Image& image, const juce::String& name)
-    {
-        const juce::File folder (PLEXA_SCREENSHOT_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-
     // Every symbol of a box is drawn whole: inside the box, clear of its edge and of its buttons,
     // for the boxes the prompts show with one, two and three buttons.
     TEST (AlertLook, TheBoxSymbolIsDrawnWholeInsideTheBox)
@@ -51,7 +27,7 @@ namespace AlertLookTest
             ASSERT_EQ (&box->getLookAndFeel(), &AlertLook::get());
 
             const auto image = box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f);
-            keepPicture (image, juce::String ("alert-") + c.name);
+            EXPECT_NE (PlexaTest::savePicture (image, juce::String ("alert-") + c.name), juce::File());
 
             int buttonsTop = box->getHeight();
             for (auto* child : box->getChildren())
@@ -62,8 +38,7 @@ namespace AlertLookTest
             // there from the background, and it keeps clear of the column's edges.
             const auto background = image.getPixelAt (image.getWidth() - 6, 6);
             const juce::Rectangle<int> column (4, 4, 72, buttonsTop - 4);
-            const auto symbol = areaUnlike (image.getClippedImage (column), background, column.getWidth())
-                                    .translated (column.getX(), column.getY());
+            const auto symbol = PlexaTest::areaUnlike (image, background, column);
             ASSERT_FALSE (symbol.isEmpty());
             EXPECT_GE (symbol.getWidth(), 40);
             EXPECT_GE (symbol.getHeight(), 40);

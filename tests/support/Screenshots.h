@@ -34,6 +34,22 @@ namespace PlexaTest
                                     juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     }
 
+    // Keeps a picture as a PNG of the build's screenshot folder, to be looked at; returns the file,
+    // or an empty File when writing failed.
+    inline juce::File savePicture (const juce::Image& image, const juce::String& name)
+    {
+        const juce::File folder (PLEXA_SCREENSHOT_DIR);
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+            return {};
+        return file;
+    }
+
     // Draws the component (off screen, over the background its window would give it) into a PNG
     // of the build's screenshot folder; returns the file, or an empty File when writing failed.
     inline juce::File saveScreenshot (juce::Component& component, const juce::String& name, juce::Colour background)
@@ -46,15 +62,21 @@ namespace PlexaTest
             component.paintEntireComponent (g, false);
         }
 
-        const juce::File folder (PLEXA_SCREENSHOT_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
+        return savePicture (image, name);
+    }
 
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        if (! out.openedOk() || ! png.writeImageToStream (image, out))
-            return {};
-        return file;
+    // The smallest rectangle holding every pixel of the area that differs from the background
+    // colour; empty when there is none.
+    inline juce::Rectangle<int> areaUnlike (const juce::Image& image, juce::Colour background, juce::Rectangle<int> area)
+    {
+        juce::Rectangle<int> found;
+        area = area.getIntersection (image.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != background)
+                    found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
+
+        return found;
     }
 }

@@ -430,11 +430,7 @@ TEST_F (UpgradeWindow, ProductChoosersQuestionMarkIsDrawnWholeAboveItsRows)
 
     const auto background = image.getPixelAt (image.getWidth() - 6, image.getHeight() / 2);
     const juce::Rectangle<int> corner (4, 4, 72, rowsTop - 4);
-    juce::Rectangle<int> symbol;
-    for (int y = corner.getY(); y < corner.getBottom(); ++y)
-        for (int x = corner.getX(); x < corner.getRight(); ++x)
-            if (image.getPixelAt (x, y) != background)
-                symbol = symbol.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : symbol.getUnion ({ x, y, 1, 1 });
+    const auto symbol = PlexaTest::areaUnlike (image, background, corner);
 
     ASSERT_FALSE (symbol.isEmpty());
     EXPECT_GE (symbol.getWidth(), 40);
