@@ -79,6 +79,8 @@ namespace PlexaTest
             return;
 
         auto* display = managerDisplay();
+        raiseHeld();
+
         XSetWindowAttributes attributes {};
         attributes.override_redirect = True;
         attributes.background_pixel = 0xff00ff;   // a colour the program never paints
@@ -90,6 +92,18 @@ namespace PlexaTest
         XSync (display, False);
         XDestroyWindow (display, cover);
         XSync (display, False);
+    }
+
+    void MaximisingWindowManager::raiseHeld()
+    {
+        // The tests share one display: a window of another test may lie over this one. The window
+        // manager's own requests are not redirected, and no other window is mapped or raised until
+        // the next handlePending, so the held window stays on top of every managed one meanwhile.
+        if (held != 0)
+        {
+            XRaiseWindow (managerDisplay(), (::Window) held);
+            XSync (managerDisplay(), False);
+        }
     }
 
     void MaximisingWindowManager::handlePending()
@@ -154,6 +168,8 @@ namespace PlexaTest
             return {};
 
         auto* display = managerDisplay();
+        raiseHeld();
+
         ::Window root = 0;
         int x = 0, y = 0;
         unsigned int width = 0, height = 0, border = 0, depth = 0;
@@ -184,6 +200,7 @@ namespace PlexaTest
 #elif JUCE_WINDOWS
     MaximisingWindowManager::MaximisingWindowManager() : running (true) {}
     MaximisingWindowManager::~MaximisingWindowManager() {}
+    void MaximisingWindowManager::raiseHeld() {}
 
     void MaximisingWindowManager::maximise (juce::ComponentPeer& peer, juce::Rectangle<int>)
     {
@@ -245,6 +262,7 @@ namespace PlexaTest
 #else
     MaximisingWindowManager::MaximisingWindowManager() {}
     MaximisingWindowManager::~MaximisingWindowManager() {}
+    void MaximisingWindowManager::raiseHeld() {}
     void MaximisingWindowManager::maximise (juce::ComponentPeer&, juce::Rectangle<int>) {}
     void MaximisingWindowManager::coverAndUncover (juce::Rectangle<int>) {}
     void MaximisingWindowManager::handlePending() {}

@@ -35,6 +35,9 @@ namespace PlexaTest
         juce::Image grab (juce::ComponentPeer& peer);
 
     private:
+        // Puts the maximised window above every other window on the display. X only.
+        void raiseHeld();
+
         bool running = false;
         juce::pointer_sized_uint held = 0;
         juce::Rectangle<int> heldArea;
