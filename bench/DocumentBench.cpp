@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <fstream>
 #include <functional>
 
 #if defined (__GLIBC__)
@@ -33,14 +32,7 @@ namespace
     // Resident memory of this process in MB (Linux; 0 elsewhere).
     double residentMegabytes()
     {
-        std::ifstream status ("/proc/self/status");
-        std::string line;
-
-        while (std::getline (status, line))
-            if (line.rfind ("VmRSS:", 0) == 0)
-                return std::stod (line.substr (6)) / 1024.0;
-
-        return 0.0;
+        return PlexaBench::statusMegabytes ("VmRSS");
     }
 
     // Heap bytes in use (glibc; 0 elsewhere).

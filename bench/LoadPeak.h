@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdio>
+#include <cstring>
 
 // The peak memory and the time of loading a mapping file, each load in a process of its own so
 // that no other benchmark's memory counts and the load finds a heap as a program's first load
@@ -15,27 +16,38 @@ namespace PlexaBench
     // loadMs; 0 when it loaded.
     int loadOnce (const juce::File& file, double& loadMs);
 
+    // A size the kernel keeps of this process (a "Vm...:" line of /proc/self/status, such as
+    // "VmRSS" or "VmHWM"), in megabytes; 0 where it cannot be read.
+    inline double statusMegabytes (const char* field)
+    {
+       #if JUCE_LINUX
+        if (auto* status = std::fopen ("/proc/self/status", "r"))
+        {
+            const auto length = std::strlen (field);
+            char line[256];
+            double kilobytes = 0;
+
+            while (std::fgets (line, sizeof (line), status) != nullptr)
+                if (std::strncmp (line, field, length) == 0 && line[length] == ':'
+                    && std::sscanf (line + length + 1, "%lf", &kilobytes) == 1)
+                    break;
+
+            std::fclose (status);
+            return kilobytes / 1024.0;
+        }
+       #else
+        juce::ignoreUnused (field);
+       #endif
+        return 0.0;
+    }
+
     // The peak resident size of this process's own memory so far, in megabytes (0 where it cannot
     // be read). The kernel's high-water mark of the process's address space, not getrusage's
     // maxrss: that one keeps, across the exec that starts a child, the peak of the copy of the
     // parent it was forked from, which would be counted as the child's own.
     inline double peakMegabytesOfThisProcess()
     {
-       #if JUCE_LINUX
-        if (auto* status = std::fopen ("/proc/self/status", "r"))
-        {
-            char line[256];
-            double kilobytes = 0;
-
-            while (std::fgets (line, sizeof (line), status) != nullptr)
-                if (std::sscanf (line, "VmHWM: %lf kB", &kilobytes) == 1)
-                    break;
-
-            std::fclose (status);
-            return kilobytes / 1024.0;
-        }
-       #endif
-        return 0.0;
+        return statusMegabytes ("VmHWM");
     }
 
     // The child's part: loads the file and prints its peak and the load's time; its exit code says

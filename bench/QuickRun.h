@@ -13,8 +13,13 @@ namespace PlexaBench
 {
     inline bool quickRun()
     {
-        const auto* value = std::getenv ("PLEXA_BENCH_QUICK");
-        return value != nullptr && std::strcmp (value, "1") == 0;
+        // Read once: some benchmarks ask inside the code they time.
+        static const bool quick = []
+        {
+            const auto* value = std::getenv ("PLEXA_BENCH_QUICK");
+            return value != nullptr && std::strcmp (value, "1") == 0;
+        }();
+        return quick;
     }
 
     // The fixed number of iterations of a benchmark: one in the quick run.

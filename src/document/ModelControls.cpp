@@ -10,7 +10,7 @@ namespace NsTaldo
 
         constexpr Range controlRanges[] = {
             { 1,   32,  false },   // grid buttons
-            { 33,  152, true  },   // programmable buttons
+            { firstProgrammableButton, lastProgrammableButton, true },   // programmable buttons
             { 153, 160, false },   // buttons below the knobs
             { 161, 162, false },   // pedals
             { 163, 170, false },   // knobs

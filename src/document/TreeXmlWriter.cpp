@@ -262,13 +262,12 @@ namespace NsTaldo::TreeXmlWriter
 
         if (auto* out = replacement.getStream())
         {
+            // The commit refuses a stream that failed or a size short of what was written, and
+            // then holds the cause.
             Writer writer (format, out);
             writer.writeDocument (tree);
-            written = writer.flush() && replacement.commit (writer.bytesWritten);
-
-            // A write that failed has its cause in the replacement only once it is committed.
-            if (! written)
-                replacement.commit (writer.bytesWritten);
+            writer.flush();
+            written = replacement.commit (writer.bytesWritten);
         }
 
         if (! written && failure != nullptr)

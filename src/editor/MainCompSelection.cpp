@@ -252,8 +252,9 @@ namespace NsTaldo
         dropSelectionTheModelLacks();
         enableEditPages();
         funcPage->loadFunctions();
-        takenFunctionsDue = true;
-        countTakenFunctionsWhenDue();
+        // The list was loaded anew: its taken functions are counted now, due or not.
+        takenFunctionsDue = false;
+        countTakenFunctions();
 
         if (isValidSlot (currentSlotNumber))
         {

@@ -45,11 +45,10 @@ namespace Prompts
                                                  const juce::String& initialText, juce::Component* associated) override
             {
                 juce::AlertWindow window (title, text, Icon::NoIcon, associated);
-                window.setLookAndFeel (&AlertLook::get());
                 window.addTextEditor ("text", initialText);
                 window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
                 window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-                if (window.runModalLoop() != 1)
+                if (runAlertWindow (window) != 1)
                     return std::nullopt;
                 return window.getTextEditorContents ("text");
             }

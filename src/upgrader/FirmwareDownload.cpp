@@ -21,27 +21,6 @@ namespace quorlax
         if (cancel.isCancelled())
             return juce::Result::fail (downloadStoppedText);
 
-        // The part file: a new private file beside the target, never one found there.
-        const auto folder = target.getParentDirectory();
-        juce::File part;
-
-        for (int i = 0; i < 20 && part == juce::File(); ++i)
-        {
-            const auto candidate = folder.getChildFile (".plexa-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".part");
-            if (Platform::createNewPrivateFile (candidate))
-                part = candidate;
-        }
-
-        if (part == juce::File())
-            return juce::Result::fail ("the download file cannot be created in " + folder.getFullPathName());
-
-        const auto outcome = fetch (cancel, part);
-        part.deleteFile();
-        return outcome;
-    }
-
-    juce::Result FirmwareDownload::fetch (ServerCancel& cancel, const juce::File& part)
-    {
         if (! isAllowedServerAddress (address))
             return juce::Result::fail ("the address is not an HTTPS server");
 
@@ -54,25 +33,28 @@ namespace quorlax
         if (status < 200 || status > 299)
             return juce::Result::fail ("the server answered with status " + juce::String (status));
 
+        // Whatever stands at the target is replaced, never written through: a link is removed
+        // as a link, and a folder is left alone.
+        if (target.isDirectory() && ! Platform::isLink (target))
+            return juce::Result::fail ("a folder stands where the image should go");
+
+        // The body goes into the replacement's private temporary file beside the target; it
+        // takes the target's name only at the commit, and is removed on every other way out.
+        Platform::FileReplacement replacement (target, Platform::FileReplacement::Target::privateFile);
+        auto* out = replacement.getStream();
+        if (out == nullptr)
+            return juce::Result::fail ("the image cannot be written to " + target.getFullPathName() + ": "
+                                       + replacement.getFailure());
+
+        if (! request.readBody (*out, sizes.maxBytes, deadlineMs))
         {
-            juce::FileOutputStream out (part);
-            if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
-                return juce::Result::fail ("the download file cannot be written");
+            if (request.failure() == ServerRequest::Failure::tooLarge)
+                return juce::Result::fail ("the image is larger than the unit takes");
 
-            if (! request.readBody (out, sizes.maxBytes, deadlineMs))
-            {
-                if (request.failure() == ServerRequest::Failure::tooLarge)
-                    return juce::Result::fail ("the image is larger than the unit takes");
-
-                return juce::Result::fail (request.failureReason());
-            }
-
-            out.flush();
-            if (out.getStatus().failed())
-                return juce::Result::fail ("the download file cannot be written");
+            return juce::Result::fail (request.failureReason());
         }
 
-        const auto size = part.getSize();
+        const auto size = out->getPosition();
         if (size == 0)
             return juce::Result::fail ("the server sent an empty file");
 
@@ -83,19 +65,9 @@ namespace quorlax
         if (! cancel.commit())
             return juce::Result::fail (downloadStoppedText);
 
-        // Whatever stands at the target is replaced, never written through: a link is removed
-        // as a link, and a folder is left alone.
-        if (target.isDirectory() && ! Platform::isLink (target))
-            return juce::Result::fail ("a folder stands where the image should go");
-
-        juce::MemoryBlock image;
-        if (! part.loadFileAsData (image) || (juce::int64) image.getSize() != size)
-            return juce::Result::fail ("the download file cannot be read");
-
-        const auto written = Platform::FileReplacement::writeWhole (target, image.getData(), image.getSize(),
-                                                                    Platform::FileReplacement::Target::privateFile);
-        if (written.failed())
-            return juce::Result::fail ("the image cannot be written to " + target.getFullPathName() + ": " + written.getErrorMessage());
+        if (! replacement.commit (size))
+            return juce::Result::fail ("the image cannot be written to " + target.getFullPathName() + ": "
+                                       + replacement.getFailure());
 
         return juce::Result::ok();
     }

@@ -8,7 +8,7 @@
 
 // One firmware image fetched from the server into a file. The image lands in the target only when
 // it is a whole 2xx answer of an allowed size and the download was not stopped first; until then it
-// is kept in a private part file beside the target, which is removed whatever happens.
+// is kept in a private temporary file beside the target, which is removed whatever happens.
 namespace quorlax
 {
     class FirmwareDownload final
@@ -22,8 +22,6 @@ namespace quorlax
         juce::Result run (ServerCancel& cancel);
 
     private:
-        juce::Result fetch (ServerCancel& cancel, const juce::File& part);
-
         const juce::String address;
         const juce::File target;
         const NsTaldo::FirmwareSizeRange sizes;

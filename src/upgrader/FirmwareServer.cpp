@@ -281,13 +281,6 @@ namespace quorlax
         return true;
     }
 
-    int ServerJob::stillRunning()
-    {
-        auto& jobs = FirmwareServerImpl::runningJobs();
-        std::lock_guard<std::mutex> lock (jobs.mutex);
-        return jobs.count;
-    }
-
     bool ServerJob::waitForAll (int timeoutMs)
     {
         auto& jobs = FirmwareServerImpl::runningJobs();

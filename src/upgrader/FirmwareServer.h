@@ -94,8 +94,7 @@ namespace quorlax
         // the stop came first (false). Message thread only.
         bool waitWhileLoopRuns (const std::function<bool()>& shouldStop);
 
-        // Jobs whose threads still run, stopped ones included, and a wait for them to end.
-        static int stillRunning();
+        // Waits for the threads of all jobs, stopped ones included, to end.
         static bool waitForAll (int timeoutMs);
 
     private:
