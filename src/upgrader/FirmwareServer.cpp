@@ -1,4 +1,5 @@
 #include "upgrader/FirmwareServer.h"
+#include "upgrader/AddressReference.h"
 #include "upgrader/ServerNameLookup.h"
 #include "shell/ProgramSettings.h"
 #include "unitlink/Wait.h"
@@ -14,26 +15,6 @@ namespace quorlax
         bool isRedirect (int status)
         {
             return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        }
-
-        // The address a Location header leads to, seen from the address that answered.
-        juce::String resolveLocation (const juce::String& from, const juce::String& location)
-        {
-            const auto schemeEnd = from.indexOf ("://");
-            if (location.containsIgnoreCase ("://"))
-                return location;
-
-            if (location.startsWith ("//"))
-                return from.substring (0, schemeEnd + 1) + location;
-
-            const auto pathStart = from.indexOfChar (schemeEnd + 3, '/');
-            const auto origin = pathStart < 0 ? from : from.substring (0, pathStart);
-
-            if (location.startsWithChar ('/'))
-                return origin + location;
-
-            const auto path = pathStart < 0 ? juce::String ("/") : from.substring (pathStart);
-            return origin + path.upToLastOccurrenceOf ("/", true, false) + location;
         }
 
         // The host of an address, as written (brackets kept off), and its port.
@@ -552,7 +533,8 @@ namespace quorlax
                 return false;
             }
 
-            const auto next = FirmwareServerImpl::resolveLocation (target, location);
+            // Read against the address that answered; a fragment is never sent to a server.
+            const auto next = resolveAddressReference (target, location).upToFirstOccurrenceOf ("#", false, false);
             if (! isAllowedRedirect (target, next))
             {
                 why = Failure::addressRefused;

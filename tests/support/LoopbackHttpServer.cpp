@@ -152,9 +152,8 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
     }
 
     const auto requestLine = head.toString().upToFirstOccurrenceOf ("\r\n", false, false);
-    const auto path = requestLine.fromFirstOccurrenceOf (" ", false, false)
-                          .upToFirstOccurrenceOf (" ", false, false)
-                          .upToFirstOccurrenceOf ("?", false, false);
+    const auto requested = requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+    const auto path = requested.upToFirstOccurrenceOf ("?", false, false);
 
     if (requestLine.isEmpty())
     {
@@ -168,7 +167,9 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
     {
         std::lock_guard<std::mutex> lock (mutex);
         ++counts[path];
-        const auto found = answers.find (path);
+        auto found = answers.find (requested);
+        if (found == answers.end())
+            found = answers.find (path);
         auto scripted = found != answers.end() ? found->second
                                                : text (404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html");
         if (scripted.laterStatus > 0 && counts[path] > 1)

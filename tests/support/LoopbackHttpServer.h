@@ -46,7 +46,9 @@ public:
     // "http://127.0.0.1:<port>/"
     juce::String base() const;
 
-    // Scripts the answer for a path (beginning with "/"; the query is ignored).
+    // Scripts the answer for a path (beginning with "/"). A path with its query ("/a.bin?b=1")
+    // answers just that; a path alone answers every query the path has no answer of its own for.
+    // Requests are counted per path, whatever their query.
     void serve (const juce::String& path, Answer answer);
 
     int requestCount (const juce::String& path) const;
