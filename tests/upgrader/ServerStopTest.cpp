@@ -538,6 +538,46 @@ namespace ServerStopTest
        #endif
     }
 
+    // The probe that tells a stall from no server at all tries each of the host's addresses, each
+    // within what is left of the step's time limit: a host whose every address takes nothing does
+    // not hold the step a connection time-out per address beyond its limit.
+    TEST_F (ServerStop, TheConnectionProbeEndsWithinTheStepsTimeLimit)
+    {
+       #if JUCE_WINDOWS
+        GTEST_SKIP() << "Windows answers a full queue of connections with a reset";
+       #else
+        UntakenListener untaken;
+        if (! untaken.dropsConnections())
+            GTEST_SKIP() << "this system answers connections to a full listening queue";
+
+        // The network layer gives up its own connection attempt after about two seconds (the stall
+        // limit and a margin, in whole seconds); the probe follows, with two seconds left.
+        auto& limits = quorlax::serverLimits();
+        limits.stallLimitMs = 500;
+        limits.connectTimeoutMs = 20000;
+        limits.downloadTimeLimitMs = 4000;
+
+        // The host has three addresses, all of them this one.
+        const auto previous = quorlax::setServerNameLookup ([] (const juce::String& host)
+        {
+            auto found = PlexaTest::loopbackOnlyNameLookup (host);
+            const auto first = found.addresses;
+            found.addresses.addArray (first);
+            found.addresses.addArray (first);
+            return found;
+        });
+
+        const auto started = nowMs();
+        const auto result = quorlax::downloadFirmwareFile ("http://127.0.0.1:" + juce::String (untaken.port()) + "/taldo_m_2.07.bin",
+                                                           workFolder().getChildFile ("taldo_m_2.07.bin"), sizes, {});
+        const auto tookMs = nowMs() - started;
+        quorlax::setServerNameLookup (previous);
+
+        EXPECT_EQ (result.getErrorMessage(), "the server did not answer");
+        EXPECT_LT (tookMs, limits.downloadTimeLimitMs + 1000.0) << "the step took " << tookMs << " ms";
+       #endif
+    }
+
     // The catalogue read is a transfer with its own stall limit: a pause longer than the server
     // check's connection time-out, but shorter than the stall limit, does not end it.
     TEST_F (ServerStop, TheCatalogueReadOutlastsAPauseShorterThanTheStallLimit)
