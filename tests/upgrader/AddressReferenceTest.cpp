@@ -86,7 +86,7 @@ namespace AddressReferenceTest
     };
 
     // A redirect relative to the address that gave it reaches the file it names, query and all;
-    // the redirect's address is never the file the download asked for.
+    // the address that redirects answers only with the redirect, so only the file named gives the image.
     TEST_F (RelativeRedirect, ReachesTheFileItNames)
     {
         if ((Platform::operatingSystemType() & juce::SystemStats::Windows) != 0)
