@@ -601,29 +601,34 @@ TEST_F (FlashToolDriver, ToolThatCannotBeRunIsReportedAsNotStartedNotAsNoAnswer)
 #if ! JUCE_WINDOWS
 TEST_F (FlashToolDriver, ToolTheSystemRefusesToStartIsReportedWithThatReason)
 {
-    // The account may start no more processes. Root is not held to that limit: the child acts as
-    // another account then.
-    const auto atProcessLimit = []
+    // The account may start only so many processes: the run's own first, then the tool inside it.
+    const auto atProcessLimit = [] (rlim_t processes)
     {
-        const rlimit none { 0, 0 };
-        ASSERT_EQ (setrlimit (RLIMIT_NPROC, &none), 0);
-        const auto probe = fork();
-        if (probe == 0)
-            _exit (0);
-        if (probe > 0)
-            waitpid (probe, nullptr, 0);
-        ASSERT_LT (probe, 0) << "the limit holds";
+        const rlimit limit { processes, processes };
+        ASSERT_EQ (setrlimit (RLIMIT_NPROC, &limit), 0);
 
         const auto output = quorlax::readProcessOutput (juce::StringArray ("/bin/echo", "status = 0 Success."), 30000);
         EXPECT_FALSE (output.started);
+        EXPECT_FALSE (output.exited);
         EXPECT_EQ (output.startFailure, quorlax::ToolStartFailure::systemLimit);
         EXPECT_TRUE (quorlax::flashToolStartProblem (output.startFailure).contains ("Close some programs"));
     };
 
-    if (const auto account = PlexaTest::otherAccount())
-        PlexaTest::runAs (*account, atProcessLimit);
+    // Root is not held to the limit: the child acts as an account of its own, whose only process
+    // it is, so the limit counts exactly the run's processes. Otherwise only a limit of none is sure.
+    if (PlexaTest::otherAccount())
+    {
+        const PlexaTest::OtherAccount own { static_cast<uid_t> (61000 + getpid() % 4000), 61000 };
+        for (const rlim_t processes : { 1, 2 })
+        {
+            SCOPED_TRACE (processes == 1 ? "the run's first process refused" : "the tool's process refused");
+            PlexaTest::runAs (own, [&] { atProcessLimit (processes); });
+        }
+    }
     else
-        PlexaTest::runInChildProcess (atProcessLimit);
+    {
+        PlexaTest::runInChildProcess ([&] { atProcessLimit (0); });
+    }
 }
 
 TEST_F (FlashToolDriver, ToolsOutputIsReadWhicheverStandardDescriptorsTheProgramRunsWithout)
