@@ -364,13 +364,12 @@ namespace quorlax
             {
                 // A process group of its own, so that the tool and what it starts end together.
                 setpgid (0, 0);
-                int error = 0;
                 if (dup3 (startReport[1], controlFd, O_CLOEXEC) == controlFd)
                 {
                     closeDescriptorsFrom (controlFd + 1);
                     execv (argv[0], argv);
                 }
-                error = errno;
+                const int error = errno;
                 [[maybe_unused]] const auto written = write (controlFd, &error, sizeof (error));
                 _exit (127);
             }
@@ -524,8 +523,9 @@ namespace quorlax
         {
             // The warden's descriptors 0 to 3, in order. The program may run without standard
             // input or output, so these ends may sit anywhere, on each other's numbers too: each
-            // is first moved above them all, then put at its number, which dup2 leaves open
-            // across exec.
+            // is first moved above them all, then put at its number by dup2, which leaves the
+            // copy open across the tool's exec (an end already at its number would stay
+            // close-on-exec).
             const int ends[] = { devNull, outputEnds[1], devNull, controlEnds[0] };
             int moved[std::size (ends)];
             for (size_t i = 0; i < std::size (ends); ++i)

@@ -576,9 +576,7 @@ TEST_F (FlashToolDriver, ToolEndedAtTheLimitFailedWhateverItPrinted)
 TEST_F (FlashToolDriver, ToolThatCannotBeRunIsReportedAsNotStartedNotAsNoAnswer)
 {
     // A file in the tool's place that is no program this system runs.
-    const auto notAProgram = tool.folder().getChildFile ("not-a-program.exe");
-    ASSERT_TRUE (notAProgram.replaceWithText ("This is no program.\n"));
-    ASSERT_TRUE (notAProgram.setExecutePermission (true));
+    const auto notAProgram = tool.fileThatIsNoProgram();
     quorlax::toolPath = notAProgram.getFullPathName();
 
     const auto output = quorlax::readProcessOutput (juce::StringArray (quorlax::toolPath, "-u", "--", "reset"), 30000);

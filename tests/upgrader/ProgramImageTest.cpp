@@ -260,9 +260,7 @@ namespace ProgramImageTest
     TEST_F (ProgramImage, AToolThatCannotBeStartedIsReportedAsSuchNotAsAFailedErase)
     {
         // A file in the tool's place that is no program: the erase never runs.
-        const auto notAProgram = images.getChildFile ("not-a-program.exe");
-        ASSERT_TRUE (notAProgram.replaceWithText ("This is no program.\n"));
-        ASSERT_TRUE (notAProgram.setExecutePermission (true));
+        const auto notAProgram = tool.fileThatIsNoProgram();
         quorlax::toolPath = notAProgram.getFullPathName();
 
         const auto result = program (image ("fw.bin", patternBytes (3000)), false, true);

@@ -221,9 +221,7 @@ namespace StartEnterTest
     TEST_F (ToolMethod, ToolThatCannotBeStartedIsReportedAsSuchNotAsAMissingUnit)
     {
         // The unit waits in its bootloader, but the file in the tool's place is no program.
-        const auto notAProgram = tool.folder().getChildFile ("not-a-program.exe");
-        ASSERT_TRUE (notAProgram.replaceWithText ("This is no program.\n"));
-        ASSERT_TRUE (notAProgram.setExecutePermission (true));
+        const auto notAProgram = tool.fileThatIsNoProgram();
         quorlax::setConfiguredToolPath (notAProgram.getFullPathName());
         const auto problem = quorlax::flashToolStartProblem (quorlax::ToolStartFailure::cannotRun);
 
