@@ -49,14 +49,15 @@ namespace quorlax
             juce::String text;
         };
 
-        // A stage that ended without a verdict on the unit: cancelled, the tool hung, or a work
-        // file could not be made. Nothing follows such a stage.
+        // A stage that ended without a verdict on the unit: cancelled, the tool hung or could not
+        // be started, or a work file could not be made. Nothing follows such a stage.
         std::optional<Verdict> interrupted (const ProgramResult& stage)
         {
             switch (stage.outcome)
             {
                 case ProgramOutcome::cancelled: return Verdict { Verdict::Kind::cancelled, checkCancelled };
                 case ProgramOutcome::timedOut:
+                case ProgramOutcome::notStarted:
                 case ProgramOutcome::refused:   return Verdict { Verdict::Kind::error, stage.result.getErrorMessage() };
                 case ProgramOutcome::written:
                 case ProgramOutcome::resetFailed:

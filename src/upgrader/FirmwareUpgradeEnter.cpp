@@ -28,9 +28,13 @@ namespace quorlax
 
         const juce::String cannotEnter ("Device cannot enter Firmware Upgrade mode!");
 
-        int runKeep()
+        // The unit's answer to keep; a tool that could not be started leaves its reason in problem.
+        int runKeep (juce::String& problem)
         {
-            return runFlashTool ("keep", "524288", {}, "0x60010000", "3");
+            const auto run = runFlashToolCommand ("keep", "524288", {}, "0x60010000", "3");
+            if (run.notStarted != ToolStartFailure::none)
+                problem = flashToolStartProblem (run.notStarted);
+            return run.grade;
         }
 
         // The output whose name is exactly the given one, opened; null when there is none.
@@ -97,7 +101,8 @@ namespace quorlax
                         {
                             for (int k = 1; k <= keepTries; ++k)
                             {
-                                const int answer = runKeep();
+                                juce::String toolProblem;
+                                const int answer = runKeep (toolProblem);
                                 if (answer == 0 || answer == 1)
                                 {
                                     success = true;
@@ -105,9 +110,9 @@ namespace quorlax
                                     break;
                                 }
 
-                                if (k == keepTries)
+                                if (toolProblem.isNotEmpty() || k == keepTries)
                                 {
-                                    errorText = cannotEnter;
+                                    errorText = toolProblem.isNotEmpty() ? toolProblem : cannotEnter;
                                     break;
                                 }
 
@@ -127,7 +132,8 @@ namespace quorlax
             }
             else if (probeMode)
             {
-                if (runKeep() == 1)
+                juce::String toolProblem;
+                if (runKeep (toolProblem) == 1)
                 {
                     NsTaldo::waitMs (interval);
                     inBootloader = true;
@@ -135,7 +141,7 @@ namespace quorlax
                 }
                 else
                 {
-                    errorText = targetNotFoundMessage (code);
+                    errorText = toolProblem.isNotEmpty() ? toolProblem : targetNotFoundMessage (code);
                 }
             }
             else

@@ -44,11 +44,21 @@ namespace quorlax
             bool chooserNeeded = true;
             bool upgradeModeUnitsSeen = false;
             bool systemUnsupported = false;
+            juce::String toolProblem;   // why the flashing tool could not be started
         };
 
-        int runTool (const char* command)
+        int runTool (const char* command, Search& s)
         {
-            return runFlashTool (command, toolSize, {}, toolAddress, toolLast);
+            const auto run = runFlashToolCommand (command, toolSize, {}, toolAddress, toolLast);
+            if (run.notStarted != ToolStartFailure::none)
+                s.toolProblem = flashToolStartProblem (run.notStarted);
+            return run.grade;
+        }
+
+        // A tool that could not be started is reported as such, not as a missing unit.
+        juce::String toolFailure (const Search& s, const juce::String& text)
+        {
+            return s.toolProblem.isNotEmpty() ? s.toolProblem : text;
         }
 
         // True when cancelRequested was set; it is cleared then.
@@ -105,7 +115,7 @@ namespace quorlax
             {
                 for (int attempt = 0; attempt < bootloaderTries; ++attempt)
                 {
-                    if (runTool ("keep") == 1)
+                    if (runTool ("keep", s) == 1)
                     {
                         inBootloader = true;
                         portSeen = true;
@@ -113,9 +123,9 @@ namespace quorlax
                         break;
                     }
 
-                    if (attempt == bootloaderTries - 1 || takeCancel())
+                    if (s.toolProblem.isNotEmpty() || attempt == bootloaderTries - 1 || takeCancel())
                     {
-                        s.errorText = targetNotFoundMessage (productId);
+                        s.errorText = toolFailure (s, targetNotFoundMessage (productId));
                         break;
                     }
 
@@ -149,13 +159,13 @@ namespace quorlax
                 // The flashing tool finds a unit that sits in its bootloader and restarts it.
                 checkPorts = true;
 
-                if (runTool ("keep") == -1)
+                if (runTool ("keep", s) == -1)
                 {
-                    s.errorText = targetNotFoundMessage (productId);
+                    s.errorText = toolFailure (s, targetNotFoundMessage (productId));
                 }
-                else if (runTool ("reset") != 1)
+                else if (runTool ("reset", s) != 1)
                 {
-                    s.errorText = "Cannot get product model!";
+                    s.errorText = toolFailure (s, "Cannot get product model!");
                     inBootloader = false;
                 }
                 else

@@ -260,9 +260,26 @@ namespace quorlax
         NsTaldo::waitMs (static_cast<float> (tool->waitMs));
 
         if (! output.exited)
-            return { -1, output.started };
+            return { -1, output.started, output.startFailure };
 
         return { gradeFlashToolOutput (output.text), false };
+    }
+
+    juce::String flashToolStartProblem (ToolStartFailure failure)
+    {
+        switch (failure)
+        {
+            case ToolStartFailure::systemLimit:
+                return "The flashing tool could not be started: the system refused to start another program. "
+                       "Close some programs (or ask your administrator to raise this account's limit of running "
+                       "programs), then try again.";
+            case ToolStartFailure::cannotRun:
+                return "The flashing tool could not be started: the file in its place cannot be run on this "
+                       "system. Install the program again, then try again.";
+            case ToolStartFailure::none:
+                break;
+        }
+        return {};
     }
 
     bool flashToolPresent (const juce::String& path)

@@ -84,13 +84,18 @@ namespace quorlax
     int runFlashTool (const juce::String& command, const juce::String& a1, const juce::String& a2,
                       const juce::String& a3, const juce::String& a4);
 
-    // The same run, telling also whether the tool had to be ended for running too long (its
-    // grade is then -1), so that a hanging tool is told apart from a unit that does not answer.
+    // The same run, telling also whether the tool had to be ended for running too long, or could
+    // not be started at all (its grade is then -1), so that neither is taken for a unit that does
+    // not answer.
     struct FlashToolRun
     {
         int grade = -1;
         bool timedOut = false;
+        ToolStartFailure notStarted = ToolStartFailure::none;
     };
+
+    // What the user reads about a tool that could not be started; empty for none.
+    juce::String flashToolStartProblem (ToolStartFailure failure);
     FlashToolRun runFlashToolCommand (const juce::String& command, const juce::String& a1, const juce::String& a2,
                                       const juce::String& a3, const juce::String& a4);
 

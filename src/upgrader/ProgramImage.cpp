@@ -9,6 +9,7 @@
 #include "upgrader/UpgraderState.h"
 
 #include <cstring>
+#include <optional>
 
 namespace quorlax
 {
@@ -187,6 +188,19 @@ namespace quorlax
             inBootloader = false;
             return outcome (ProgramOutcome::timedOut, ProgramMessages::toolTimedOut);
         }
+
+        // A run that hung or could not be started ends the programming: nothing more can be sent.
+        // The unit, untouched by a tool that never ran, is still restarted when the window closes.
+        std::optional<ProgramResult> interruptedBy (const FlashToolRun& run)
+        {
+            if (run.timedOut)
+                return hung();
+
+            if (run.notStarted != ToolStartFailure::none)
+                return ProgramResult { ProgramOutcome::notStarted, juce::Result::fail (flashToolStartProblem (run.notStarted)) };
+
+            return std::nullopt;
+        }
     }
 
     juce::Array<juce::uint8> spreadImageBytes (const juce::Array<juce::uint8>& image)
@@ -263,8 +277,8 @@ namespace quorlax
 
         const auto erase = runFlashToolCommand ("erase", juce::String (image.size() + headerBytes), eraseMessage,
                                                 address, juce::String (pauseCount));
-        if (erase.timedOut)
-            return hung();
+        if (auto end = interruptedBy (erase))
+            return *end;
 
         if (erase.grade <= 0)
         {
@@ -274,8 +288,8 @@ namespace quorlax
 
         // From here on the run goes to its end: stopping now would leave the region empty.
         const auto write = runFlashToolCommand ("write", copy.getFullPathName(), {}, address, "3");
-        if (write.timedOut)
-            return hung();
+        if (auto end = interruptedBy (write))
+            return *end;
 
         if (write.grade < 0)
         {
@@ -286,8 +300,8 @@ namespace quorlax
         // A write that the unit answered without success may still have gone in: the read-back decides.
         const bool writeRefused = write.grade == 0;
 
-        if (runFlashToolCommand ("keep", toolSize, {}, toolAddress, toolLast).timedOut)
-            return hung();
+        if (auto end = interruptedBy (runFlashToolCommand ("keep", toolSize, {}, toolAddress, toolLast)))
+            return *end;
 
         clearPath (copy);
         NsTaldo::waitMs (afterWriteWaitMs);
@@ -301,8 +315,8 @@ namespace quorlax
         else
         {
             const auto read = runFlashToolCommand ("read", readBack.getFullPathName(), size, address, "3");
-            if (read.timedOut)
-                return hung();
+            if (auto end = interruptedBy (read))
+                return *end;
 
             if (read.grade <= 0)
             {

@@ -36,6 +36,7 @@ namespace quorlax
         cancelled,    // cancelled before the erase: no tool command ran
         noAnswer,     // nothing answered the erase: no unit waits in its bootloader
         timedOut,     // the tool did not end in time; nothing more was sent
+        notStarted,   // the tool could not be started; nothing more was sent
         failed        // the unit answered, but the image is not in its memory as it should be
     };
 

@@ -1,6 +1,7 @@
 #include "upgrader/ToolProcess.h"
 
 #include <algorithm>
+#include <iterator>
 
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
@@ -243,8 +244,25 @@ namespace quorlax
         {
             toolEndedByItself = 0,
             toolEndedByWarden = 1,
-            toolNotStarted = 2
+            toolRefusedBySystem = 2,
+            toolCannotRun = 3
         };
+
+        // Failures of the calls that start a process: the system's limits, or anything else.
+        bool isSystemLimit (int error)
+        {
+            return error == EAGAIN || error == ENOMEM || error == EMFILE || error == ENFILE;
+        }
+
+        WardenExit notStarted (int error)
+        {
+            return isSystemLimit (error) ? toolRefusedBySystem : toolCannotRun;
+        }
+
+        ToolStartFailure startFailure (int error)
+        {
+            return isSystemLimit (error) ? ToolStartFailure::systemLimit : ToolStartFailure::cannotRun;
+        }
 
         // The descriptor the warden watches: the runner closes its end to have the run ended now.
         constexpr int controlFd = 3;
@@ -333,21 +351,45 @@ namespace quorlax
         {
             prctl (PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 
+            // The tool's start reports here: its end closes at a good exec, else it carries errno.
+            int startReport[2];
+            if (pipe2 (startReport, O_CLOEXEC) != 0)
+                return notStarted (errno);
+
             const auto tool = fork();
             if (tool < 0)
-                return toolNotStarted;
+                return notStarted (errno);
 
             if (tool == 0)
             {
                 // A process group of its own, so that the tool and what it starts end together.
                 setpgid (0, 0);
-                closeDescriptorsFrom (3);
-                execv (argv[0], argv);
+                if (dup3 (startReport[1], controlFd, O_CLOEXEC) == controlFd)
+                {
+                    closeDescriptorsFrom (controlFd + 1);
+                    execv (argv[0], argv);
+                }
+                const int error = errno;
+                [[maybe_unused]] const auto written = write (controlFd, &error, sizeof (error));
                 _exit (127);
             }
 
             // Set here too, so the group exists whichever side runs first.
             setpgid (tool, tool);
+
+            close (startReport[1]);
+            int startError = 0;
+            ssize_t reported = 0;
+            do
+                reported = read (startReport[0], &startError, sizeof (startError));
+            while (reported < 0 && errno == EINTR);
+            close (startReport[0]);
+
+            if (reported == static_cast<ssize_t> (sizeof (startError)))
+            {
+                while (waitpid (tool, nullptr, 0) < 0 && errno == EINTR) {}
+                return notStarted (startError);
+            }
 
             // The output is the tool's alone: it closes once the tool and what it started are gone.
             close (STDOUT_FILENO);
@@ -464,38 +506,50 @@ namespace quorlax
 
         int outputEnds[2];
         if (pipe2 (outputEnds, O_CLOEXEC) != 0)
-            return result;
-
-        int controlEnds[2];
-        if (pipe2 (controlEnds, O_CLOEXEC) != 0)
         {
-            close (outputEnds[0]);
-            close (outputEnds[1]);
+            result.startFailure = startFailure (errno);
             return result;
         }
 
-        const int devNull = open ("/dev/null", O_RDWR | O_CLOEXEC);
-        const auto warden = fork();
+        int controlEnds[2] = { -1, -1 };
+        int devNull = -1;
+        const bool opened = pipe2 (controlEnds, O_CLOEXEC) == 0
+                             && (devNull = open ("/dev/null", O_RDWR | O_CLOEXEC)) >= 0;
+        const auto openError = errno;
+        const auto warden = opened ? fork() : -1;
+        const auto forkError = errno;
 
         if (warden == 0)
         {
-            dup2 (devNull, STDIN_FILENO);
-            dup2 (outputEnds[1], STDOUT_FILENO);
-            dup2 (devNull, STDERR_FILENO);
-            dup2 (controlEnds[0], controlFd);
+            // The warden's descriptors 0 to 3, in order. The program may run without standard
+            // input or output, so these ends may sit anywhere, on each other's numbers too: each
+            // is first moved above them all, then put at its number by dup2, which leaves the
+            // copy open across the tool's exec (an end already at its number would stay
+            // close-on-exec).
+            const int ends[] = { devNull, outputEnds[1], devNull, controlEnds[0] };
+            int moved[std::size (ends)];
+            for (size_t i = 0; i < std::size (ends); ++i)
+                if ((moved[i] = fcntl (ends[i], F_DUPFD_CLOEXEC, controlFd + 1)) < 0)
+                    _exit (notStarted (errno));
+
+            for (int i = 0; i < static_cast<int> (std::size (moved)); ++i)
+                if (dup2 (moved[i], i) < 0)
+                    _exit (notStarted (errno));
+
             closeDescriptorsFrom (controlFd + 1);
             _exit (wardRun (argv.data()));
         }
 
-        close (outputEnds[1]);
-        close (controlEnds[0]);
-        if (devNull >= 0)
-            close (devNull);
+        for (const int fd : { outputEnds[1], controlEnds[0], devNull })
+            if (fd >= 0)
+                close (fd);
 
         if (warden < 0)
         {
             close (outputEnds[0]);
-            close (controlEnds[1]);
+            if (controlEnds[1] >= 0)
+                close (controlEnds[1]);
+            result.startFailure = startFailure (opened ? forkError : openError);
             return result;
         }
 
@@ -521,8 +575,11 @@ namespace quorlax
         close (outputEnds[0]);
 
         const auto ending = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-        result.started = ending != toolNotStarted;
+        result.started = ending != toolRefusedBySystem && ending != toolCannotRun;
         result.exited = inTime && ending == toolEndedByItself;
+        if (! result.started)
+            result.startFailure = ending == toolRefusedBySystem ? ToolStartFailure::systemLimit
+                                                                : ToolStartFailure::cannotRun;
         return result;
     }
    #else
@@ -588,6 +645,23 @@ namespace quorlax
 
             return job;
         }
+
+        // Why the last call that was to start the tool failed: the system's limits, or anything else.
+        ToolStartFailure lastStartFailure()
+        {
+            switch (GetLastError())
+            {
+                case ERROR_NOT_ENOUGH_MEMORY:
+                case ERROR_OUTOFMEMORY:
+                case ERROR_NO_SYSTEM_RESOURCES:
+                case ERROR_COMMITMENT_LIMIT:
+                case ERROR_NOT_ENOUGH_QUOTA:
+                case ERROR_TOO_MANY_OPEN_FILES:
+                    return ToolStartFailure::systemLimit;
+                default:
+                    return ToolStartFailure::cannotRun;
+            }
+        }
     }
 
     ToolProcessResult runToolProcess (const juce::StringArray& commandLine, int timeoutMs, ToolOutputKeeper& output)
@@ -598,16 +672,23 @@ namespace quorlax
         if (commandLine.isEmpty())
             return result;
 
+        // Whatever fails before the tool is started is told by the system's last error.
+        const auto notStarted = [&result]
+        {
+            result.startFailure = lastStartFailure();
+            return result;
+        };
+
         OwnedHandle job (createKillingJob());
         if (! job.valid())
-            return result;
+            return notStarted();
 
         // The output pipe's writing end and the empty input and error are the only handles the
         // tool inherits.
         SECURITY_ATTRIBUTES inheritable { sizeof (SECURITY_ATTRIBUTES), nullptr, TRUE };
         HANDLE readEnd = nullptr, writeEnd = nullptr;
         if (! CreatePipe (&readEnd, &writeEnd, &inheritable, 0))
-            return result;
+            return notStarted();
 
         OwnedHandle pipeOut (readEnd), pipeIn (writeEnd);
         SetHandleInformation (readEnd, HANDLE_FLAG_INHERIT, 0);
@@ -615,14 +696,14 @@ namespace quorlax
         OwnedHandle nul (CreateFileW (L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       &inheritable, OPEN_EXISTING, 0, nullptr));
         if (! nul.valid())
-            return result;
+            return notStarted();
 
         SIZE_T listBytes = 0;
         InitializeProcThreadAttributeList (nullptr, 1, 0, &listBytes);
         std::vector<char> listStorage (listBytes);
         auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST> (listStorage.data());
         if (! InitializeProcThreadAttributeList (attributes, 1, 0, &listBytes))
-            return result;
+            return notStarted();
 
         HANDLE inherited[] = { pipeIn.handle, nul.handle };
         const bool listed = UpdateProcThreadAttribute (attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
@@ -646,12 +727,16 @@ namespace quorlax
                              && CreateProcessW (program.c_str(), line.data(), nullptr, nullptr, TRUE,
                                                 CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
                                                 nullptr, nullptr, &startup.StartupInfo, &process);
+        const auto failure = created ? ToolStartFailure::none : lastStartFailure();
         DeleteProcThreadAttributeList (attributes);
         pipeIn.reset();
         nul.reset();
 
         if (! created)
+        {
+            result.startFailure = failure;
             return result;
+        }
 
         OwnedHandle tool (process.hProcess), mainThread (process.hThread);
 

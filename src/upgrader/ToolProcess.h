@@ -68,12 +68,23 @@ namespace quorlax
         bool capturing = false;
     };
 
+    // Why a program could not be started: the system refused another process or more open files
+    // (the account's or the system's limits), or the program itself could not be run.
+    enum class ToolStartFailure
+    {
+        none,
+        systemLimit,
+        cannotRun
+    };
+
     // How a run ended: started (the program could be run), exited (it ended by itself within the
-    // time limit; otherwise it was ended at the limit).
+    // time limit; otherwise it was ended at the limit); for a run that did not start, why, when
+    // the system said.
     struct ToolProcessResult
     {
         bool started = false;
         bool exited = false;
+        ToolStartFailure startFailure = ToolStartFailure::none;
     };
 
     // Runs commandLine[0] with the rest as its arguments, its standard output read into output,

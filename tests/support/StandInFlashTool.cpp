@@ -41,6 +41,14 @@ StandInFlashTool::~StandInFlashTool()
     stateFolder.deleteRecursively();
 }
 
+juce::File StandInFlashTool::fileThatIsNoProgram() const
+{
+    const auto file = stateFolder.getChildFile ("not-a-program.exe");
+    EXPECT_TRUE (file.replaceWithText ("This is no program.\n"));
+    file.setExecutePermission (true);   // where the system has such a permission
+    return file;
+}
+
 FlashToolUnit::State StandInFlashTool::state() const
 {
     return FlashToolUnit::State::load (toPath (stateFolder));

@@ -24,6 +24,9 @@ public:
     const juce::File& folder() const noexcept { return stateFolder; }
     juce::String path() const { return tool.getFullPathName(); }
 
+    // A file beside the tool that is no program this system can run, to put in the tool's place.
+    juce::File fileThatIsNoProgram() const;
+
     // The unit's state as the tool sees it; change it with update.
     FlashToolUnit::State state() const;
     void update (const std::function<void (FlashToolUnit::State&)>& change);

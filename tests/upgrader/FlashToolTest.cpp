@@ -17,6 +17,12 @@
 
 #if JUCE_WINDOWS
  #include <io.h>
+#else
+ #include "support/InChildProcess.h"
+ #include "support/OtherAccount.h"
+ #include <fcntl.h>
+ #include <sys/resource.h>
+ #include <unistd.h>
 #endif
 
 namespace
@@ -566,3 +572,103 @@ TEST_F (FlashToolDriver, ToolEndedAtTheLimitFailedWhateverItPrinted)
     EXPECT_EQ (run.grade, -1);
     EXPECT_TRUE (run.timedOut);
 }
+
+TEST_F (FlashToolDriver, ToolThatCannotBeRunIsReportedAsNotStartedNotAsNoAnswer)
+{
+    // A file in the tool's place that is no program this system runs.
+    const auto notAProgram = tool.fileThatIsNoProgram();
+    quorlax::toolPath = notAProgram.getFullPathName();
+
+    const auto output = quorlax::readProcessOutput (juce::StringArray (quorlax::toolPath, "-u", "--", "reset"), 30000);
+    EXPECT_FALSE (output.started);
+    EXPECT_EQ (output.startFailure, quorlax::ToolStartFailure::cannotRun);
+
+    const auto run = quorlax::runFlashToolCommand ("keep", "524288", "", "0x60010000", "3");
+    EXPECT_EQ (run.grade, -1);
+    EXPECT_FALSE (run.timedOut);
+    EXPECT_EQ (run.notStarted, quorlax::ToolStartFailure::cannotRun);
+    EXPECT_TRUE (quorlax::flashToolStartProblem (run.notStarted).startsWith ("The flashing tool could not be started"));
+
+    // A tool that runs and prints nothing is a unit that does not answer, as before.
+    quorlax::toolPath = tool.path();
+    tool.update ([] (auto& s) { s.present = false; });
+    EXPECT_EQ (quorlax::runFlashToolCommand ("keep", "524288", "", "0x60010000", "3").notStarted,
+               quorlax::ToolStartFailure::none);
+}
+
+#if ! JUCE_WINDOWS
+TEST_F (FlashToolDriver, ToolTheSystemRefusesToStartIsReportedWithThatReason)
+{
+    // The account may start only so many processes: the run's own first, then the tool inside it.
+    const auto atProcessLimit = [] (rlim_t processes)
+    {
+        const rlimit limit { processes, processes };
+        ASSERT_EQ (setrlimit (RLIMIT_NPROC, &limit), 0);
+
+        const auto output = quorlax::readProcessOutput (juce::StringArray ("/bin/echo", "status = 0 Success."), 30000);
+        EXPECT_FALSE (output.started);
+        EXPECT_FALSE (output.exited);
+        EXPECT_EQ (output.startFailure, quorlax::ToolStartFailure::systemLimit);
+        EXPECT_TRUE (quorlax::flashToolStartProblem (output.startFailure).contains ("Close some programs"));
+    };
+
+    // Root is not held to the limit: the child acts as an account of its own, whose only process
+    // it is, so the limit counts exactly the run's processes. Otherwise only a limit of none is sure.
+    if (PlexaTest::otherAccount())
+    {
+        const PlexaTest::OtherAccount own { static_cast<uid_t> (61000 + getpid() % 4000), 61000 };
+        for (const rlim_t processes : { 1, 2 })
+        {
+            SCOPED_TRACE (processes == 1 ? "the run's first process refused" : "the tool's process refused");
+            PlexaTest::runAs (own, [&] { atProcessLimit (processes); });
+        }
+    }
+    else
+    {
+        PlexaTest::runInChildProcess ([&] { atProcessLimit (0); });
+    }
+}
+
+TEST_F (FlashToolDriver, ToolsOutputIsReadWhicheverStandardDescriptorsTheProgramRunsWithout)
+{
+    // A program started by a launcher or a service may lack any of its standard descriptors: the
+    // pipes and files of a run then take their numbers.
+    tool.update ([] (auto& s) { s.listHandles = "get-property"; });
+    const auto commandLine = juce::StringArray (tool.path(), "-u", "--", "get-property", "1");
+    const std::vector<int> closedSets[] = { { 0 }, { 1 }, { 2 }, { 0, 1 }, { 0, 2 }, { 1, 2 }, { 0, 1, 2 } };
+
+    for (const auto& closed : closedSets)
+    {
+        juce::StringArray names;
+        for (const auto fd : closed)
+            names.add (juce::String (fd));
+        SCOPED_TRACE ("without " + names.joinIntoString (", ").toStdString());
+
+        PlexaTest::runInChildProcess ([&]
+        {
+            // The test's own output is put back before anything is checked.
+            int saved[3];
+            for (int fd = 0; fd < 3; ++fd)
+                saved[fd] = fcntl (fd, F_DUPFD_CLOEXEC, 100);
+            for (const auto fd : closed)
+                close (fd);
+
+            const auto output = quorlax::readProcessOutput (commandLine, 30000);
+
+            for (int fd = 0; fd < 3; ++fd)
+                dup2 (saved[fd], fd);
+
+            EXPECT_TRUE (output.started);
+            EXPECT_TRUE (output.exited) << "the run was not ended early";
+            EXPECT_EQ (quorlax::gradeFlashToolOutput (output.text), 1) << output.text;
+            juce::StringArray lines, open;
+            lines.addLines (output.text);
+            for (const auto& line : lines)
+                if (line.startsWith ("open handle "))
+                    open.add (line.fromFirstOccurrenceOf ("open handle ", false, false).trim());
+            open.sort (false);
+            EXPECT_EQ (open.joinIntoString (" "), "0 1 2") << "the standard descriptors, and only those";
+        });
+    }
+}
+#endif

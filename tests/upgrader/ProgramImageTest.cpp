@@ -257,6 +257,22 @@ namespace ProgramImageTest
         }
     }
 
+    TEST_F (ProgramImage, AToolThatCannotBeStartedIsReportedAsSuchNotAsAFailedErase)
+    {
+        // A file in the tool's place that is no program: the erase never runs.
+        const auto notAProgram = tool.fileThatIsNoProgram();
+        quorlax::toolPath = notAProgram.getFullPathName();
+
+        const auto result = program (image ("fw.bin", patternBytes (3000)), false, true);
+        quorlax::toolPath = tool.path();
+
+        EXPECT_EQ (result.outcome, ProgramOutcome::notStarted);
+        EXPECT_EQ (result.result.getErrorMessage(), quorlax::flashToolStartProblem (quorlax::ToolStartFailure::cannotRun));
+        EXPECT_NE (result.result.getErrorMessage(), Text::eraseFailed);
+        EXPECT_TRUE (quorlax::inBootloader) << "the unit, untouched, is still restarted when the window closes";
+        EXPECT_TRUE (tool.calls().empty());
+    }
+
     TEST_F (ProgramImage, OldReadBackFileIsNeverJudgedAsThisRunsOwn)
     {
         // A read-back of an earlier run holds exactly the image; this run's read writes nothing.

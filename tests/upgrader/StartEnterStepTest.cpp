@@ -218,6 +218,32 @@ namespace StartEnterTest
         EXPECT_EQ (dialog->getName(), "Firmware Upgrade");
     }
 
+    TEST_F (ToolMethod, ToolThatCannotBeStartedIsReportedAsSuchNotAsAMissingUnit)
+    {
+        // The unit waits in its bootloader, but the file in the tool's place is no program.
+        const auto notAProgram = tool.fileThatIsNoProgram();
+        quorlax::setConfiguredToolPath (notAProgram.getFullPathName());
+        const auto problem = quorlax::flashToolStartProblem (quorlax::ToolStartFailure::cannotRun);
+
+        auto& w = open (taldoM);
+        for (const bool probing : { false, true })
+        {
+            SCOPED_TRACE (probing ? "probing" : "not probing");
+            quorlax::probeMode = probing;
+            prompts.clear();
+            EXPECT_EQ (w.onStart (2), 0);
+            EXPECT_EQ (boxes(), juce::StringArray ({ problem }));
+        }
+
+        // Enter asks the tool whether the unit is in its bootloader.
+        prompts.clear();
+        EXPECT_EQ (w.onEnter (2), 0);
+        EXPECT_EQ (boxes(), juce::StringArray ({ problem }));
+        quorlax::probeMode = false;
+
+        EXPECT_TRUE (tool.calls().empty());
+    }
+
     TEST_F (ToolMethod, UnitSittingInItsBootloaderIsRestartedAndTaken)
     {
         tool.attachMidiPorts (ports, clock, "QUORLAX Taldo-M");
