@@ -219,11 +219,48 @@ namespace NsTaldo
         return best;
     }
 
-    juce::String buttonTextOnOneLine (juce::String text)
+    juce::String labelOnOneLine (juce::String text)
     {
-        // No width limit: only the marks break the text.
-        auto lines = buttonTextLines (text, [] (const juce::String&) { return 0.0f; }, 1.0f);
-        lines.removeEmptyStrings();
-        return lines.joinIntoString (" ");
+        const auto isLower = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isLowerCase (c); };
+        const auto isMark = [] (juce::juce_wchar c) { return c == '-' || c == '/'; };
+
+        text = text.replaceCharacter ('*', ' ').trim();
+        juce::String result;
+        const int n = text.length();
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto c = text[i];
+            const auto before = i > 0 ? text[i - 1] : (juce::juce_wchar) 0;
+            const auto next = i + 1 < n ? text[i + 1] : (juce::juce_wchar) 0;
+            const auto afterNext = i + 2 < n ? text[i + 2] : (juce::juce_wchar) 0;
+            const bool afterWord = before != 0 && before != ' ';
+
+            // "Trans- port": the hyphen and the space that split one word.
+            if (c == '-' && afterWord && next == ' ' && isLower (afterNext))
+            {
+                ++i;
+                continue;
+            }
+
+            // "BeatDete -ctive": the space and the hyphen that start the word's second part.
+            if (c == ' ' && afterWord && next == '-' && isLower (afterNext))
+            {
+                ++i;
+                continue;
+            }
+
+            result << c;
+
+            // "Esc/ Cancel", "Mix- Console": the mark stays, its space goes.
+            if (isMark (c) && afterWord && next == ' ')
+                ++i;
+        }
+
+        // A "*" between two spaces leaves two.
+        while (result.contains ("  "))
+            result = result.replace ("  ", " ");
+
+        return result;
     }
 }

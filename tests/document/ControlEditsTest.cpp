@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/ControlEdits.h"
+#include "document/ControlWrites.h"
 #include "document/DocumentIds.h"
 #include "document/Vocabularies.h"
 #include "support/DocumentFixtures.h"
@@ -151,8 +152,8 @@ namespace
     }
 
     constexpr int cubase = 2, proTools = 3, taldoM = 1, taldoX1 = 2;
-    constexpr int firstKnob = 0xA3, firstFader = 181, fixedInProTools = 34, transportButton = 20;
-    constexpr int ninthFader = 189, ninthFaderButton = 180, assignFader = 190, eighthFader = 188;
+    constexpr int fixedInProTools = 34, transportButton = 20;
+    constexpr int ninthFader = 189, ninthFaderButton = 180, eighthFader = 188;
     constexpr int hiddenKnob = 171, controlWithoutRecord = 200;
 }
 
