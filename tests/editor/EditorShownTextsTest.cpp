@@ -118,7 +118,7 @@ TEST_F (EditorShownTexts, TheMidiPageLaysOutOnlyWhatItShows_RealWindow)
 
         EXPECT_EQ (page.rotationCaption.isVisible(), c.rotationShown);
         EXPECT_EQ (page.nameCaption.isVisible(), c.nameShown);
-        EXPECT_EQ (layoutFaults (page), juce::StringArray());
+        EXPECT_EQ (layoutFaults (page).joinIntoString ("; "), juce::String());
 
         if (c.controlId == 0 && c.daw == 0)
             saveScreenshot ("editor-midi-page-no-daw");
@@ -378,10 +378,10 @@ TEST_F (EditorShownTexts, ADroppedSelectionLeavesNoTextOfItsControlOnThePages_Re
     chooseModel (2058);   // the Taldo-X1 has no programmable buttons
     ASSERT_EQ (NsTaldo::selectedButton, nullptr);
 
-    EXPECT_EQ (hotkeys.nameLabel.getText(), "");
-    EXPECT_EQ (hotkeys.hotkeyText.getText(), "");
-    EXPECT_EQ (midi.nameLabel.getText(), "");
+    EXPECT_EQ (hotkeys.nameLabel.getText(), juce::String());
+    EXPECT_EQ (hotkeys.hotkeyText.getText(), juce::String());
+    EXPECT_EQ (midi.nameLabel.getText(), juce::String());
     for (auto* chooser : { &midi.typeCombo, &midi.channelCombo, &midi.valueCombo, &midi.rotationCombo })
-        EXPECT_EQ (chooser->getText(), "");
-    EXPECT_EQ (layoutFaults (midi), juce::StringArray());
+        EXPECT_EQ (chooser->getText(), juce::String());
+    EXPECT_EQ (layoutFaults (midi).joinIntoString ("; "), juce::String());
 }
