@@ -182,14 +182,23 @@ namespace NsTaldo
         const int star = text.indexOfChar ('*');
 
         if (star >= 0)
-            return twoLines (star, star + 1);
+        {
+            const auto lines = twoLines (star, star + 1);
+
+            if (lines[0].isNotEmpty() && lines[1].isNotEmpty())
+                return lines;
+
+            // A mark at either end breaks nothing: the rest is laid out as any other label.
+            text = (lines[0] + lines[1]).trim();
+        }
 
         for (int i = 0; i + 1 < text.length(); ++i)
             if ((text[i] == '-' || text[i] == '/') && text[i + 1] == ' ' && i > 0)
                 return twoLines (i + 1, i + 2);
 
-        if (width (text) <= maxWidth)
-            return { text };
+        // On one line a label reads as everywhere else the editor shows it on one line.
+        if (const auto oneLine = labelOnOneLine (text); width (oneLine) <= maxWidth)
+            return { oneLine };
 
         juce::StringArray best { text };
         float bestWidth = 0.0f;

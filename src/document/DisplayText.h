@@ -47,7 +47,8 @@ namespace NsTaldo
     // A button label in the lines the editor draws it on: one line, or two when it has a break
     // mark ("*" breaks there and is dropped; a "-" or "/" followed by a space breaks after the mark,
     // the space dropped) or is wider than maxWidth; then the break falls at the space, hyphen or
-    // slash that makes the longer line shortest. `width` measures a line.
+    // slash that makes the longer line shortest. `width` measures a line. A label that keeps to
+    // one line is given in its one-line form (labelOnOneLine).
     juce::StringArray buttonTextLines (juce::String text, std::function<float (const juce::String&)> width, float maxWidth);
 
     // A label of the name tables as one line of plain text: the one form in which every list,

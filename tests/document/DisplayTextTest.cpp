@@ -138,6 +138,10 @@ TEST (DisplayTextButtonLines, BreaksAtMarksOrWhereTheLongerLineIsShortest)
         { "Countdown-Clock", { "Countdown-", "Clock" } },
         { "Metronome",       { "Metronome" } },   // one word wider than a line stays whole
         { "  Key Editor ",   { "Key", "Editor" } },
+        { "MIDI Merge*",     { "MIDI", "Merge" } },   // a mark at the end breaks nothing
+        { "Bypass*",         { "Bypass" } },
+        { "BeatDete -ctive", { "BeatDete", "-ctive" } },
+        { "Alt/CMD",         { "Alt/CMD" } },
     };
 
     for (const auto& c : cases)
@@ -145,6 +149,10 @@ TEST (DisplayTextButtonLines, BreaksAtMarksOrWhereTheLongerLineIsShortest)
         SCOPED_TRACE (c.input);
         EXPECT_EQ (buttonTextLines (c.input, chars, 8.0f), c.expected);
     }
+
+    // A label that fits on one line reads there as on every other one-line place.
+    EXPECT_EQ (buttonTextLines ("BeatDete -ctive", chars, 20.0f), juce::StringArray ("BeatDetective"));
+    EXPECT_EQ (buttonTextLines ("Plug-in*", chars, 20.0f), juce::StringArray ("Plug-in"));
 }
 
 TEST (DisplayTextLabelOnOneLine, TheUnitsLineMarksGoAndTheWordsStayWhole)
