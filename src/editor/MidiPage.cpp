@@ -15,8 +15,8 @@
 #include "editor/FuncPage.h"
 #include "editor/HotkeyPage.h"
 #include "editor/MainComp.h"
-#include "editor/UnitNameField.h"
 #include "editor/MidiValueNames.h"
+#include "editor/UnitNameField.h"
 #include "unitlink/Host.h"
 
 namespace NsTaldo
