@@ -224,10 +224,11 @@ TEST_F (EditorShownTexts, EveryPlaceShowsNameTableLabelsInTheirOneLineForm_RealW
         place.check();
     }
 
-    // The function list open at "Esc/Cancel", as the user sees it.
+    // The function list open at "Clear", with "BeatDetective" to "Esc/Cancel" in view, as the
+    // user sees it.
     setSlotDaws (proTools, 0, 0);
     select (editor(), programmable);
-    choose (page.typeCombo, 58);
+    choose (page.typeCombo, 55);
     showMidiTab (editor());
     pump();
     ASSERT_TRUE (page.typeCombo.isShowing());
