@@ -1,4 +1,5 @@
 #include "document/ControlEdits.h"
+#include "document/ControlWrites.h"
 #include "document/ActionKind.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
@@ -55,11 +56,6 @@ namespace NsTaldo
         {
             static std::function<void()> observer;
             return observer;
-        }
-
-        bool isProgrammableButton (int controlId)
-        {
-            return controlId >= firstProgrammableButton && controlId <= lastProgrammableButton;
         }
 
         constexpr int tieBlockSize = 24;
@@ -170,12 +166,12 @@ namespace NsTaldo
         if (! mayLeave (document, controlId, result))
             return false;
 
-        control.copyPropertiesFrom (result, nullptr);
+        copyControlMapping (result, control);
 
         if (isTied (result))
             for (const int t : tiedControls (controlId))
-                if (auto tiedResult = resultFor (result, t); mayLeave (document, t, tiedResult))
-                    currentControl (document, t).copyPropertiesFrom (tiedResult, nullptr);
+                if (mayLeave (document, t, resultFor (result, t)))
+                    copyControlMapping (result, currentControl (document, t));
 
         controlsRewritten();
         return true;
@@ -197,10 +193,26 @@ namespace NsTaldo
              || ! mayLeave (document, secondControlId, secondResult))
             return false;
 
-        first.copyPropertiesFrom (firstResult, nullptr);
-        second.copyPropertiesFrom (secondResult, nullptr);
+        copyControlMapping (firstResult, first);
+        copyControlMapping (secondResult, second);
         controlsRewritten();
         return true;
+    }
+
+    bool clearControl (const MappingDocument& document, int controlId)
+    {
+        return editControl (document, controlId, clearControlMapping);
+    }
+
+    bool replaceControlMapping (const MappingDocument& document, int controlId,
+                                const std::function<void (juce::ValueTree control, const juce::ValueTree& before)>& write)
+    {
+        return editControl (document, controlId, [&write] (juce::ValueTree control)
+        {
+            const auto before = control.createCopy();
+            clearControlMapping (control);
+            write (control, before);
+        });
     }
 
     void controlsRewritten()

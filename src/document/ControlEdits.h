@@ -9,15 +9,6 @@
 // document, so they change it directly; an invalid handle makes them do nothing.
 namespace NsTaldo
 {
-    // Makes the control do nothing. The label goes with a function, hotkey, mouse or HUI action and
-    // with a MIDI message's own label; a name the user gave a MIDI message stays, as does the label
-    // of an empty action.
-    void clearControlMapping (juce::ValueTree control);
-
-    // The target takes every property of the source (losing those the source lacks) but keeps its id.
-    void copyControlMapping (const juce::ValueTree& source, juce::ValueTree target);
-
-    //==============================================================================
     // The one door through which the editor changes the mapping of a control of the document's
     // current model, in the current slot's DAW. It judges each control as the edit leaves it and
     // refuses, silently, when the slot has no DAW, when the shown model has no such control, when
@@ -39,6 +30,14 @@ namespace NsTaldo
     // `write` changes only the control it is given.
     bool editControl (const MappingDocument& document, int controlId,
                       const std::function<void (juce::ValueTree)>& write);
+
+    // Makes the control do nothing (see clearControlMapping), through the door.
+    bool clearControl (const MappingDocument& document, int controlId);
+
+    // An edit that replaces the control's mapping: `write` gets the control made to do nothing and
+    // the control as it was, and the door judges what it leaves. Returns true when written.
+    bool replaceControlMapping (const MappingDocument& document, int controlId,
+                                const std::function<void (juce::ValueTree control, const juce::ValueTree& before)>& write);
 
     // Exchanges two controls of the current slot through the door: each must be allowed to take
     // the other's mapping, and neither may be tied.

@@ -182,14 +182,23 @@ namespace NsTaldo
         const int star = text.indexOfChar ('*');
 
         if (star >= 0)
-            return twoLines (star, star + 1);
+        {
+            const auto lines = twoLines (star, star + 1);
+
+            if (lines[0].isNotEmpty() && lines[1].isNotEmpty())
+                return lines;
+
+            // A mark at either end breaks nothing: the rest is laid out as any other label.
+            text = (lines[0] + lines[1]).trim();
+        }
 
         for (int i = 0; i + 1 < text.length(); ++i)
             if ((text[i] == '-' || text[i] == '/') && text[i + 1] == ' ' && i > 0)
                 return twoLines (i + 1, i + 2);
 
-        if (width (text) <= maxWidth)
-            return { text };
+        // On one line a label reads as everywhere else the editor shows it on one line.
+        if (const auto oneLine = labelOnOneLine (text); width (oneLine) <= maxWidth)
+            return { oneLine };
 
         juce::StringArray best { text };
         float bestWidth = 0.0f;
@@ -219,11 +228,48 @@ namespace NsTaldo
         return best;
     }
 
-    juce::String buttonTextOnOneLine (juce::String text)
+    juce::String labelOnOneLine (juce::String text)
     {
-        // No width limit: only the marks break the text.
-        auto lines = buttonTextLines (text, [] (const juce::String&) { return 0.0f; }, 1.0f);
-        lines.removeEmptyStrings();
-        return lines.joinIntoString (" ");
+        const auto isLower = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isLowerCase (c); };
+        const auto isMark = [] (juce::juce_wchar c) { return c == '-' || c == '/'; };
+
+        text = text.replaceCharacter ('*', ' ').trim();
+        juce::String result;
+        const int n = text.length();
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto c = text[i];
+            const auto before = i > 0 ? text[i - 1] : (juce::juce_wchar) 0;
+            const auto next = i + 1 < n ? text[i + 1] : (juce::juce_wchar) 0;
+            const auto afterNext = i + 2 < n ? text[i + 2] : (juce::juce_wchar) 0;
+            const bool afterWord = before != 0 && before != ' ';
+
+            // "Trans- port": the hyphen and the space that split one word.
+            if (c == '-' && afterWord && next == ' ' && isLower (afterNext))
+            {
+                ++i;
+                continue;
+            }
+
+            // "BeatDete -ctive": the space and the hyphen that start the word's second part.
+            if (c == ' ' && afterWord && next == '-' && isLower (afterNext))
+            {
+                ++i;
+                continue;
+            }
+
+            result << c;
+
+            // "Esc/ Cancel", "Mix- Console": the mark stays, its space goes.
+            if (isMark (c) && afterWord && next == ' ')
+                ++i;
+        }
+
+        // A "*" between two spaces leaves two.
+        while (result.contains ("  "))
+            result = result.replace ("  ", " ");
+
+        return result;
     }
 }

@@ -47,12 +47,17 @@ namespace NsTaldo
     // A button label in the lines the editor draws it on: one line, or two when it has a break
     // mark ("*" breaks there and is dropped; a "-" or "/" followed by a space breaks after the mark,
     // the space dropped) or is wider than maxWidth; then the break falls at the space, hyphen or
-    // slash that makes the longer line shortest. `width` measures a line.
+    // slash that makes the longer line shortest. `width` measures a line. A label that keeps to
+    // one line is given in its one-line form (labelOnOneLine).
     juce::StringArray buttonTextLines (juce::String text, std::function<float (const juce::String&)> width, float maxWidth);
 
-    // A button label as one line of what the button shows: its lines at the break marks (the
-    // "*" dropped) joined by a space, for tooltips and other one-line places.
-    juce::String buttonTextOnOneLine (juce::String text);
+    // A label of the name tables as one line of plain text: the one form in which every list,
+    // tooltip and one-line label of the editor shows such a label. The marks that place it on the
+    // unit's two lines go: a "*" becomes a space (none at either end); a hyphen that splits a word
+    // across the lines goes with its space ("Trans- port" and "BeatDete -ctive" read Transport and
+    // BeatDetective); a hyphen or slash that ends the first line keeps its mark and loses the space
+    // ("Esc/ Cancel" reads Esc/Cancel, "Mix- Console" Mix-Console).
+    juce::String labelOnOneLine (juce::String text);
 
     // The text laid out in width x lines characters: words kept on one line where the spare room
     // allows, otherwise running on; always exactly width x lines characters long.

@@ -24,9 +24,38 @@ namespace NsTaldo
 
     inline constexpr const char* documentFormatVersion = "0.23";
 
-    // Programmable buttons carry a link marker; they are controls 33..152.
-    inline constexpr int firstProgrammableButton = 33;
+    // The unit's controls by id, in the order of their ids.
+    inline constexpr int firstGridButton         = 1;
+    inline constexpr int lastGridButton          = 32;
+    inline constexpr int firstProgrammableButton = 33;    // programmable buttons carry a link marker
     inline constexpr int lastProgrammableButton  = 152;
+    inline constexpr int firstKnobButton         = 153;   // the buttons below the knobs
+    inline constexpr int lastKnobButton          = 160;
+    inline constexpr int firstPedal              = 161;
+    inline constexpr int lastPedal               = 162;
+    inline constexpr int firstKnob               = 163;
+    inline constexpr int lastKnob                = 170;
+    inline constexpr int ninthKnob               = 171;   // a knob only outside Pro Tools
+    inline constexpr int firstFaderButton        = 172;   // the buttons below faders 1..8
+    inline constexpr int lastFaderButton         = 179;
+    inline constexpr int masterFaderButton       = 180;   // the button below the ninth fader
+    inline constexpr int firstFader              = 181;
+    inline constexpr int lastFader               = 188;
+    inline constexpr int masterFader             = 189;   // the ninth fader as master fader
+    inline constexpr int assignFader             = 190;   // the ninth fader as assign fader
+    inline constexpr int assignFaderButton       = 191;   // and its button
+
+    // A button that takes keys, wheel steps and a name of its own.
+    constexpr bool isProgrammableButton (int controlId) noexcept
+    {
+        return controlId >= firstProgrammableButton && controlId <= lastProgrammableButton;
+    }
+
+    // A fader under its master-fader id (the assign fader counts as a button).
+    constexpr bool isFaderControl (int controlId) noexcept
+    {
+        return controlId >= firstFader && controlId <= masterFader;
+    }
 
     // A slot number usable as an index (minus 1) of the three-entry editor-wide arrays.
     constexpr bool isValidSlot (int n) noexcept   { return n >= firstSlotNumber && n <= lastSlotNumber; }

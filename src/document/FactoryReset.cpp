@@ -1,6 +1,7 @@
 #include "document/MappingDocument.h"
 #include "document/ActionKind.h"
 #include "document/ControlEdits.h"
+#include "document/ControlWrites.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
@@ -59,7 +60,7 @@ namespace NsTaldo
 
         void setLinkMarker (juce::ValueTree& control, int controlId)
         {
-            if (controlId >= firstProgrammableButton && controlId <= lastProgrammableButton)
+            if (isProgrammableButton (controlId))
                 control.setProperty (DocIds::lockBy, 0, nullptr);
         }
 

@@ -38,7 +38,7 @@ namespace NsTaldo
             control.setProperty (DocIds::value, zero, nullptr);
             control.setProperty (DocIds::name, emptyName, nullptr);
 
-            if (c >= firstProgrammableButton && c <= lastProgrammableButton)
+            if (isProgrammableButton (c))
                 control.setProperty (DocIds::lockBy, zero, nullptr);
 
             mode.appendChild (control, nullptr);

@@ -9,15 +9,15 @@ namespace NsTaldo
         struct Range { int first, last; bool mainUnitOnly; };
 
         constexpr Range controlRanges[] = {
-            { 1,   32,  false },   // grid buttons
-            { firstProgrammableButton, lastProgrammableButton, true },   // programmable buttons
-            { 153, 160, false },   // buttons below the knobs
-            { 161, 162, false },   // pedals
-            { 163, 170, false },   // knobs
-            { 172, 179, false },   // buttons below faders 1..8
-            { 180, 180, true  },   // button below the ninth fader (master)
-            { 181, 188, false },   // faders 1..8
-            { 189, 191, true  },   // ninth fader (master), and fader and button as assign
+            { firstGridButton,         lastGridButton,         false },
+            { firstProgrammableButton, lastProgrammableButton, true  },
+            { firstKnobButton,         lastKnobButton,         false },
+            { firstPedal,              lastPedal,              false },
+            { firstKnob,               lastKnob,               false },
+            { firstFaderButton,        lastFaderButton,        false },
+            { masterFaderButton,       masterFaderButton,      true  },
+            { firstFader,              lastFader,              false },
+            { masterFader,             assignFaderButton,      true  },   // master, or fader and button as assign
         };
     }
 

@@ -1,5 +1,7 @@
 #include "document/Vocabularies.h"
 
+#include "document/DocumentConstants.h"
+
 namespace NsTaldo
 {
     namespace
@@ -60,12 +62,7 @@ namespace NsTaldo
 
     bool isKnobControl (int controlId, bool notProTools)
     {
-        return controlId >= 163 && controlId <= (notProTools ? 171 : 170);
-    }
-
-    static bool isFaderControl (int controlId)
-    {
-        return controlId >= 181 && controlId <= 189;
+        return controlId >= firstKnob && controlId <= (notProTools ? ninthKnob : lastKnob);
     }
 
     bool isButtonControl (int controlId, bool notProTools)

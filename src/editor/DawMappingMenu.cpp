@@ -113,7 +113,7 @@ namespace NsTaldo
                 if (selectedButton == nullptr)
                     return;
 
-                if (! editControl (document, selectedButton->controlId, clearControlMapping))
+                if (! clearControl (document, selectedButton->controlId))
                     return;
 
                 markSlotChanged (document.getCurrentSlot());

@@ -77,10 +77,10 @@ namespace NsTaldo
         const int daw = document.getCurrentDaw();
         const int v = fb->getFunctionIndex();
 
-        const bool written = editControl (document, id, [&] (juce::ValueTree ctl)
+        const bool written = replaceControlMapping (document, id, [&] (juce::ValueTree ctl, const juce::ValueTree& before)
         {
-            const auto oldType = ctl.getProperty (DocIds::type, "cc").toString();
-            const int chan = (int) ctl.getProperty (DocIds::chan, 0);
+            const auto oldType = before.getProperty (DocIds::type, "cc").toString();
+            const int chan = (int) before.getProperty (DocIds::chan, 0);
 
             // The unit sends a function as the DAW's own note whatever the control's last MIDI
             // message was, so the label is the function's name in every case: taking the old type
@@ -90,7 +90,6 @@ namespace NsTaldo
             const int nibbleOrKind = daw == proToolsDaw ? controlKindCode (id, false) : noteOnNibble;
             const auto label = factoryFunctionLabel (daw, nibbleOrKind, daw == proToolsDaw ? chan : 0, v).trim();
 
-            clearControlMapping (ctl);
             ctl.setProperty (DocIds::type, oldType, nullptr);
             ctl.setProperty (DocIds::value, v, nullptr);
             ctl.setProperty (DocIds::name, label, nullptr);

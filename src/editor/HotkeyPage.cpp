@@ -14,6 +14,7 @@
 #include "editor/EditorState.h"
 #include "editor/HidKeyDisplayNames.h"
 #include "editor/MainComp.h"
+#include "editor/UnitNameField.h"
 #include "shell/Prompts.h"
 #include "unitlink/Host.h"
 
@@ -59,14 +60,6 @@ namespace NsTaldo
         }
 
         return juce::KeyPress (code, mods, key.getTextCharacter());
-    }
-
-    bool containsNonAscii (juce::String text)
-    {
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-            if ((juce::uint32) *p >= 127)
-                return true;
-        return false;
     }
 
     //==============================================================================
@@ -196,7 +189,7 @@ namespace NsTaldo
         nameLabel.setText (nameText, juce::dontSendNotification);
         hotkeyText.setText (keyLine.toUpperCase(), juce::dontSendNotification);
 
-        const bool programmable = id >= firstProgrammableButton && id <= lastProgrammableButton;
+        const bool programmable = isProgrammableButton (id);
         nameLabel.setEditable (programmable, false, false);
         nameCaption.setVisible (programmable);
         nameLabel.setVisible (programmable);
@@ -204,11 +197,7 @@ namespace NsTaldo
 
     void HotkeyPage::nameEditorShown()
     {
-        if (auto* editor = nameLabel.getCurrentTextEditor())
-        {
-            editor->setInputRestrictions (16, nameCharset);
-            editor->setJustification (juce::Justification::centredBottom);
-        }
+        prepareNameEditor (nameLabel);
     }
 
     void HotkeyPage::nameChanged()
@@ -216,10 +205,10 @@ namespace NsTaldo
         if (selectedButton == nullptr)
             return;
 
-        const auto text = nameLabel.getText().substring (0, 16);
+        const auto name = storableName (nameLabel.getText());
 
-        if (! containsNonAscii (text)
-             && HotkeyEdits::editSelected ([&text] (juce::ValueTree ctl)
+        if (name.has_value()
+             && HotkeyEdits::editSelected ([text = *name] (juce::ValueTree ctl)
                 {
                     // A name keeps a wheel step a wheel step; any other mapping becomes a hotkey
                     // with the key properties it already has.

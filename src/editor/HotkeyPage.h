@@ -46,9 +46,6 @@ namespace NsTaldo
     // gives the same mapping on every platform.
     juce::KeyPress keyOnKeyboard (const juce::KeyPress& key);
 
-    // True when any character of the text has a code of 127 or more.
-    bool containsNonAscii (juce::String text);
-
     // The page "HOTKEY": a programmable button's own name and the key combination or wheel step
     // it sends.
     class HotkeyPage final : public juce::Component, public juce::Button::Listener

@@ -15,11 +15,6 @@ namespace NsTaldo
 {
     namespace MainCompSelection
     {
-        bool isProgrammableButton (int id)
-        {
-            return id >= firstProgrammableButton && id <= lastProgrammableButton;
-        }
-
         bool isControlId (int id)
         {
             return id >= 1 && id <= controlCount;

@@ -23,8 +23,9 @@ namespace NsTaldo
 
     void MappableButton::setDisplayText (const juce::String& text)
     {
+        // A label beside the control has one line: the mapping's text in its one-line form.
         if (attachedLabel != nullptr)
-            attachedLabel->setText (text, juce::dontSendNotification);
+            attachedLabel->setText (labelOnOneLine (text), juce::dontSendNotification);
         else
             setButtonText (text);
     }
@@ -97,6 +98,6 @@ namespace NsTaldo
         const auto mode = slot.getChild (daw - 1);
 
         // The tooltip repeats what the button shows, on one line and without break marks.
-        button.setTooltip (mode.isValid() ? buttonTextOnOneLine (button.getMappingText()) : juce::String());
+        button.setTooltip (mode.isValid() ? labelOnOneLine (button.getMappingText()) : juce::String());
     }
 }

@@ -1,6 +1,7 @@
 #include "editor/MidiPage.h"
 
 #include "document/ControlEdits.h"
+#include "document/DisplayText.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
@@ -15,6 +16,7 @@
 #include "editor/HotkeyPage.h"
 #include "editor/MainComp.h"
 #include "editor/MidiValueNames.h"
+#include "editor/UnitNameField.h"
 #include "unitlink/Host.h"
 
 namespace NsTaldo
@@ -23,8 +25,6 @@ namespace NsTaldo
     {
         constexpr int blankHuiFunction = 0;
         constexpr int customHuiFunction = 113;
-
-        bool isProgrammable (int id) { return id >= firstProgrammableButton && id <= lastProgrammableButton; }
 
         // What the page's edits leave on a control: a HUI function in Pro Tools, a MIDI message elsewhere.
         ActionKind pageResult (bool hui) { return ActionKind (hui ? ActionKind::hui : ActionKind::midi); }
@@ -35,7 +35,14 @@ namespace NsTaldo
         }
 
 
+        // A name-table label as stored on a control (the unit's form, with its line marks).
         juce::String labelCellText (const LabelCell& cell) { return juce::String (cell).trimEnd(); }
+
+        // An item of a chooser: its number and a name-table label in its one-line form.
+        juce::String chooserItemText (int number, const juce::String& label)
+        {
+            return juce::String (number) + ") " + labelOnOneLine (label);
+        }
 
         juce::String huiSwitchName (int i)
         {
@@ -87,18 +94,21 @@ namespace NsTaldo
         valueCaption.setBounds (left, 212, width, 28);
         valueCombo.setBounds (left, 240, width, 28);
 
-        bool knob = false;
+        // Below the value chooser, each shown row takes the next free place: the rotation pattern
+        // (knobs), then the name (programmable buttons).
+        const auto captionY = [] (int row) { return (int) ((float) (row - 2) * 28.0f + (float) row * 61.6f); };
+        const auto fieldY = [] (int row) { return (int) ((float) row * 89.6f - 28.0f); };
+        int row = 4;
 
-        if (selectedButton != nullptr && editorHost != nullptr)
-            knob = MidiPageEdits::currentDaw() != proToolsDaw && isKnobControl (selectedButton->controlId, true);
+        if (rotationCaption.isVisible() || rotationCombo.isVisible())
+        {
+            rotationCaption.setBounds (left, captionY (row), width, 28);
+            rotationCombo.setBounds (left, fieldY (row), width, 28);
+            ++row;
+        }
 
-        const int n = knob ? 5 : 4;
-        nameCaption.setBounds (left, (int) ((float) (n - 2) * 28.0f + (float) n * 61.6f), width, 28);
-        nameLabel.setBounds (left, (int) ((float) n * 89.6f - 28.0f), width, 28);
-
-        // The rotation pattern sits in the row the name field leaves free for knobs.
-        rotationCaption.setBounds (left, 302, width, 28);
-        rotationCombo.setBounds (left, 330, width, 28);
+        nameCaption.setBounds (left, captionY (row), width, 28);
+        nameLabel.setBounds (left, fieldY (row), width, 28);
     }
 
     void MidiPage::refresh()
@@ -125,10 +135,8 @@ namespace NsTaldo
         valueCombo.clear (juce::dontSendNotification);
         const int t = midiTypeFromStatusNibble (MidiType (ctl[DocIds::type].toString()).getStatusNibble());
         const auto* names = midiValueNames (t);
-        // A "*" in a controller name marks a line break on a button; a chooser's line shows a space.
         for (int v = 0; v < 128; ++v)
-            valueCombo.addItem (juce::String (v) + ") " + (names != nullptr ? (*names)[(size_t) v].replaceCharacter ('*', ' ') : juce::String()),
-                                v + 1);
+            valueCombo.addItem (MidiPageEdits::chooserItemText (v, names != nullptr ? (*names)[(size_t) v] : juce::String()), v + 1);
 
         if (t == MidiType::pitch)
         {
@@ -168,8 +176,6 @@ namespace NsTaldo
             ctl = currentControlTree (lockBy);
         }
 
-        page.resized();
-
         if (c == &page.typeCombo)
         {
             page.typeCombo.clear (juce::dontSendNotification);
@@ -189,13 +195,13 @@ namespace NsTaldo
                 for (int i = 0; i < count; ++i)
                 {
                     juce::String name;
-                    if (id >= 181 && id <= 189)
+                    if (isFaderControl (id))
                         name = i < huiFaderCount ? labelCellText (huiFaderNames[i]) : juce::String();
                     else if (knob)
                         name = i < huiKnobCount ? labelCellText (huiKnobNames[i]) : juce::String();
                     else
                         name = huiSwitchName (i);
-                    page.typeCombo.addItem (juce::String (i) + ") " + name, i + 1);
+                    page.typeCombo.addItem (chooserItemText (i, name), i + 1);
                 }
                 const bool hotkey = ctl[DocIds::valueType].toString() == "hotkey";
                 page.typeCombo.setSelectedItemIndex (hotkey ? -1 : (int) ctl[DocIds::value], juce::dontSendNotification);
@@ -244,7 +250,7 @@ namespace NsTaldo
             if (! hui)
             {
                 for (int i = 0; i < (int) rotationPatternNames.size(); ++i)
-                    page.rotationCombo.addItem (juce::String (i + 1) + ") " + rotationPatternNames[(size_t) i], i + 1);
+                    page.rotationCombo.addItem (chooserItemText (i + 1, rotationPatternNames[(size_t) i]), i + 1);
                 page.rotationCombo.setSelectedId ((int) ctl.getProperty (DocIds::rotate, 0), juce::dontSendNotification);
                 page.setChoosersVisible (true, knob);
             }
@@ -254,10 +260,13 @@ namespace NsTaldo
             }
         }
 
-        const bool named = isProgrammable (shownId);
+        const bool named = isProgrammableButton (shownId);
         page.nameCaption.setVisible (named);
         page.nameLabel.setVisible (named);
         page.nameLabel.setText (ctl[DocIds::name].toString(), juce::dontSendNotification);
+
+        // The rows follow what the page now shows.
+        page.resized();
     }
 
     void MidiPage::comboBoxChanged (juce::ComboBox* chooser)
@@ -307,7 +316,7 @@ namespace NsTaldo
         const bool hui = daw == proToolsDaw;
         const int kind = controlKindCode (id, ! hui);
         const bool knob = isKnobControl (id, ! hui);
-        const bool fader = id >= 181 && id <= 189;
+        const bool fader = isFaderControl (id);
         const bool analog = hui && (fader || knob);
         bool blankChosen = false;
 
@@ -431,11 +440,7 @@ namespace NsTaldo
 
     void MidiPage::nameEditorShown()
     {
-        if (auto* editor = nameLabel.getCurrentTextEditor())
-        {
-            editor->setInputRestrictions (16, nameCharset);
-            editor->setJustification (juce::Justification::centredBottom);
-        }
+        prepareNameEditor (nameLabel);
     }
 
     void MidiPage::nameChanged()
@@ -449,7 +454,8 @@ namespace NsTaldo
         const int id = b->controlId;
         const int daw = currentDaw();
         const bool hui = daw == proToolsDaw;
-        const auto text = nameLabel.getText().substring (0, 16);
+        const auto name = storableName (nameLabel.getText());
+        const auto text = name.value_or (juce::String());
 
         // A control the door refuses (no DAW, a fixed control) keeps its name and its slot's mark.
         if (! mayEditControl (editorHost->getDocument(), id, pageResult (hui)))
@@ -461,7 +467,7 @@ namespace NsTaldo
         const bool complete = typeCombo.getSelectedId() > 0 && channelCombo.getSelectedId() > 0 && valueCombo.getSelectedId() > 0;
         const bool blankHui = hui && typeCombo.getSelectedItemIndex() == blankHuiFunction;
 
-        if (! containsNonAscii (text) && (complete || blankHui))
+        if (name.has_value() && (complete || blankHui))
         {
             editControl (editorHost->getDocument(), id, [&] (juce::ValueTree ctl)
             {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/ControlEdits.h"
+#include "document/ControlWrites.h"
 #include "document/DocumentIds.h"
 #include "document/Vocabularies.h"
 #include "support/DocumentFixtures.h"
@@ -150,9 +151,9 @@ namespace
         return document;
     }
 
-    constexpr int cubase = 2, proTools = 3, taldoM = 1, taldoX1 = 2;
-    constexpr int firstKnob = 0xA3, firstFader = 181, fixedInProTools = 34, transportButton = 20;
-    constexpr int ninthFader = 189, ninthFaderButton = 180, assignFader = 190, eighthFader = 188;
+    constexpr int cubase = 2, proTools = 3, taldoM = 1, taldoX1 = 2, taldoX7 = 8;
+    constexpr int fixedInProTools = 34, transportButton = 20;
+    constexpr int ninthFader = 189, ninthFaderButton = 180, eighthFader = 188;
     constexpr int hiddenKnob = 171, controlWithoutRecord = 200;
 }
 
@@ -191,6 +192,9 @@ TEST (ControlEditDoor, RefusesAMissingDawAFixedControlAControlTheModelLacksAndAM
         { "nor a ninth fader",                  taldoX1, cubase,   ninthFader,       K::midi,   false },
         { "nor the button below it",            taldoX1, cubase,   ninthFaderButton, K::midi,   false },
         { "nor an assign fader",                taldoX1, cubase,   assignFader,      K::null,   false },
+        { "the last model's grid button",       taldoX7, cubase,   transportButton,  K::func,   true },
+        { "the last model's eighth fader",      taldoX7, proTools, eighthFader,      K::hui,    true },
+        { "the last model's programmable button", taldoX7, cubase, 40,               K::func,   false },
     };
 
     for (const auto& c : cases)

@@ -138,6 +138,10 @@ TEST (DisplayTextButtonLines, BreaksAtMarksOrWhereTheLongerLineIsShortest)
         { "Countdown-Clock", { "Countdown-", "Clock" } },
         { "Metronome",       { "Metronome" } },   // one word wider than a line stays whole
         { "  Key Editor ",   { "Key", "Editor" } },
+        { "MIDI Merge*",     { "MIDI", "Merge" } },   // a mark at the end breaks nothing
+        { "Bypass*",         { "Bypass" } },
+        { "BeatDete -ctive", { "BeatDete", "-ctive" } },
+        { "Alt/CMD",         { "Alt/CMD" } },
     };
 
     for (const auto& c : cases)
@@ -145,23 +149,42 @@ TEST (DisplayTextButtonLines, BreaksAtMarksOrWhereTheLongerLineIsShortest)
         SCOPED_TRACE (c.input);
         EXPECT_EQ (buttonTextLines (c.input, chars, 8.0f), c.expected);
     }
+
+    // A label that fits on one line reads there as on every other one-line place.
+    EXPECT_EQ (buttonTextLines ("BeatDete -ctive", chars, 20.0f), juce::StringArray ("BeatDetective"));
+    EXPECT_EQ (buttonTextLines ("Plug-in*", chars, 20.0f), juce::StringArray ("Plug-in"));
 }
 
-TEST (DisplayTextButtonLines, OneLineJoinsTheLinesAtMarksOnly)
+TEST (DisplayTextLabelOnOneLine, TheUnitsLineMarksGoAndTheWordsStayWhole)
 {
     struct Case { const char* input; const char* expected; };
     const Case cases[] = {
-        { "Plug-in*",        "Plug-in" },
-        { "Volume*(GM)",     "Volume (GM)" },
-        { "Trans- port",     "Trans- port" },
-        { "Set Loop Start",  "Set Loop Start" },   // a width break is no mark
-        { "",                "" },
+        { "Plug-in*",              "Plug-in" },          // a mark at the end
+        { "MIDI Merge*",           "MIDI Merge" },
+        { "Volume*(GM)",           "Volume (GM)" },      // a mark between words
+        { "Non-RPN*Param LSB(GS)", "Non-RPN Param LSB(GS)" },
+        { "Hold Pedal #1*(GM)",    "Hold Pedal #1 (GM)" },
+        { "Trans- port",           "Transport" },        // one word split across the lines
+        { "Metro- nome",           "Metronome" },
+        { "BeatDete -ctive",       "BeatDetective" },
+        { "Mix- Console",          "Mix-Console" },      // a hyphen that stays
+        { "Post- Roll",            "Post-Roll" },
+        { "Esc/ Cancel",           "Esc/Cancel" },       // a slash that stays
+        { "Name/ Value",           "Name/Value" },
+        { "Read / Off",            "Read / Off" },       // no mark: spaces on both sides
+        { "Alt/CMD",               "Alt/CMD" },
+        { "Pre-Roll",              "Pre-Roll" },
+        { " C-1",                  "C-1" },
+        { "Set Loop Start",        "Set Loop Start" },   // a width break is no mark
+        { "<<8",                   "<<8" },
+        { "---",                   "---" },
+        { "",                      "" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.input);
-        EXPECT_EQ (buttonTextOnOneLine (c.input), c.expected);
+        EXPECT_EQ (labelOnOneLine (c.input), c.expected);
     }
 }
 

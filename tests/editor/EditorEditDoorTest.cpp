@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "document/ControlEdits.h"
+#include "document/ControlWrites.h"
 #include "document/DocumentConstants.h"
 #include "document/DocumentIds.h"
 #include "document/EditorValues.h"
@@ -363,7 +364,7 @@ TEST_F (EditorEditDoor, NoObserverIsLeftOnceTheEditorIsGone_RealWindow)
     EXPECT_FALSE (NsTaldo::hasControlEditObserver());
 
     // An edit after the editor has gone reaches nothing of it.
-    EXPECT_TRUE (NsTaldo::editControl (NsTaldo::editorHost->getDocument(), 40, NsTaldo::clearControlMapping));
+    EXPECT_TRUE (NsTaldo::clearControl (NsTaldo::editorHost->getDocument(), 40));
     NsTaldo::controlsRewritten();
 }
 

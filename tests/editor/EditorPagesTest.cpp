@@ -17,7 +17,7 @@ namespace
     using EditorMidiPage = PlexaTest::EditorWindowTest;
     using EditorHotkeyPage = PlexaTest::EditorWindowTest;
 
-    constexpr int firstKnob = 0xA3;
+    using NsTaldo::firstKnob;
 
     // Selects a control as a click on its button does.
     NsTaldo::MappableButton* select (NsTaldo::MainComp& editor, int controlId)
