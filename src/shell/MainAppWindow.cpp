@@ -4,6 +4,7 @@
 #include "shell/MainComponent.h"
 #include "shell/MessageLoop.h"
 #include "shell/Platform.h"
+#include "shell/QueuedXEvents.h"
 
 DemoRunnerApplication::MainAppWindow::MainAppWindow (const juce::String& title)
     : juce::DocumentWindow (title,
@@ -29,6 +30,9 @@ DemoRunnerApplication::MainAppWindow::MainAppWindow (const juce::String& title)
     if (auto* peer = getPeer())
         Platform::setWindowBackdrop (*peer, getBackgroundColour());
     setVisible (true);
+
+    // Where another window of the program goes away, the editor beneath is painted again at once.
+    QueuedXEvents::startWhereNeeded();
 
     trayComponent = std::make_unique<DemoTaskbarComponent> (*findMainComponent());
     contentReady = true;
