@@ -70,6 +70,23 @@ bool DemoRunnerApplication::MainAppWindow::keyPressed (const juce::KeyPress& key
     return juce::Component::keyPressed (key);
 }
 
+void DemoRunnerApplication::MainAppWindow::resized()
+{
+    // Maximised, the window takes the size the system gives it while the editor keeps its own in
+    // the corner, and the window's background fills the rest. Were the content sized with the
+    // window, the editor would ask the window back to its own size, which a window manager keeping
+    // the window maximised refuses; the window would then be painted as the editor's picture
+    // stretched over the whole window.
+    if (isFullScreen())
+    {
+        if (auto* content = getContentComponent())
+            content->setTopLeftPosition (getContentComponentBorder().subtractedFrom (getLocalBounds()).getPosition());
+        return;
+    }
+
+    juce::DocumentWindow::resized();
+}
+
 void DemoRunnerApplication::MainAppWindow::parentSizeChanged()
 {
     if (auto* mainComponent = findMainComponent())

@@ -120,7 +120,10 @@ namespace EditorExposureTest
             ASSERT_TRUE (shown.isValid());
             savePicture (shown, c.picture);
 
-            EXPECT_EQ (pixelsUnlikeTheEditor (shown, covered), 0) << covered.toString();
+            // A stray pixel of text drawn by the system (under Wine) may differ; a box left in the
+            // backdrop's colour differs almost everywhere.
+            const auto area = covered.getIntersection (window->getLocalBounds());
+            EXPECT_LE (pixelsUnlikeTheEditor (shown, covered), area.getWidth() * area.getHeight() / 100) << covered.toString();
         }
     }
 }

@@ -37,9 +37,10 @@ namespace WindowMaximiseTest
                                        .withHeight (300));
         pump (50);
 
-        // The size rule keeps the editor's size; the window manager keeps the window's.
-        EXPECT_EQ (window->getWidth(), NsTaldo::editorWindowWidth);
-        EXPECT_EQ (window->getHeight(), NsTaldo::editorWindowHeight);
+        // The editor keeps its size; the window manager keeps the window's.
+        ASSERT_NE (window->getContentComponent(), nullptr);
+        EXPECT_EQ (window->getContentComponent()->getBounds(),
+                   juce::Rectangle<int> (NsTaldo::editorWindowWidth, NsTaldo::editorWindowHeight));
 
         const auto picture = manager.grab (*peer);
         ASSERT_TRUE (picture.isValid());

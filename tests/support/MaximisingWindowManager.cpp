@@ -170,13 +170,64 @@ namespace PlexaTest
         return WindowPixels::grab (peer);
     }
 #elif JUCE_WINDOWS
+    namespace
+    {
+        // The window held maximised: its own window procedure, and the place it was maximised to.
+        struct Held
+        {
+            HWND window = nullptr;
+            WNDPROC original = nullptr;
+            bool placed = false;
+            RECT place {};
+        };
+
+        Held heldWindow;
+
+        // As a window manager keeps a maximised window: once the window is maximised, every change
+        // of its place or size is turned back to the place it was maximised to.
+        LRESULT CALLBACK holdMaximised (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            if (message == WM_WINDOWPOSCHANGING && IsZoomed (window))
+            {
+                auto& pos = *reinterpret_cast<WINDOWPOS*> (lParam);
+
+                if ((pos.flags & SWP_NOSIZE) == 0 && (pos.flags & SWP_NOMOVE) == 0 && ! heldWindow.placed)
+                {
+                    heldWindow.place = { pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy };
+                    heldWindow.placed = true;
+                }
+                else if (heldWindow.placed)
+                {
+                    pos.x = heldWindow.place.left;
+                    pos.y = heldWindow.place.top;
+                    pos.cx = heldWindow.place.right - heldWindow.place.left;
+                    pos.cy = heldWindow.place.bottom - heldWindow.place.top;
+                }
+            }
+
+            return CallWindowProcW (heldWindow.original, window, message, wParam, lParam);
+        }
+    }
+
     MaximisingWindowManager::MaximisingWindowManager() : running (true) {}
-    MaximisingWindowManager::~MaximisingWindowManager() {}
+
+    MaximisingWindowManager::~MaximisingWindowManager()
+    {
+        if (heldWindow.window != nullptr && IsWindow (heldWindow.window))
+            SetWindowLongPtrW (heldWindow.window, GWLP_WNDPROC, (LONG_PTR) heldWindow.original);
+
+        heldWindow = {};
+    }
+
     void MaximisingWindowManager::raiseHeld() {}
 
     void MaximisingWindowManager::maximise (juce::ComponentPeer& peer, juce::Rectangle<int>)
     {
-        ShowWindow ((HWND) peer.getNativeHandle(), SW_MAXIMIZE);
+        auto* window = (HWND) peer.getNativeHandle();
+        heldWindow = {};
+        heldWindow.window = window;
+        heldWindow.original = (WNDPROC) SetWindowLongPtrW (window, GWLP_WNDPROC, (LONG_PTR) holdMaximised);
+        ShowWindow (window, SW_MAXIMIZE);
     }
 
     void MaximisingWindowManager::coverAndUncover (juce::Rectangle<int>) {}
