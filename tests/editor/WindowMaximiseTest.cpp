@@ -46,10 +46,13 @@ namespace WindowMaximiseTest
         ASSERT_TRUE (picture.isValid());
         EXPECT_NE (PlexaTest::savePicture (picture, "window-maximised"), juce::File());
 
+        // The window is kept maximised: on X at the screen's size, on Windows with the client area
+        // of a maximised window, wider and taller than the editor.
        #if JUCE_LINUX
-        // This window manager keeps the window at the screen's size. (Windows' own maximise lets
-        // the program give the window its size back; then there is nothing beyond the editor.)
         ASSERT_EQ (picture.getBounds(), screen.withZeroOrigin());
+       #else
+        ASSERT_GT (picture.getWidth(), NsTaldo::editorWindowWidth);
+        ASSERT_GT (picture.getHeight(), NsTaldo::editorWindowHeight);
        #endif
 
         const auto background = window->getBackgroundColour();

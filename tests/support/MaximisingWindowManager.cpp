@@ -214,7 +214,10 @@ namespace PlexaTest
     MaximisingWindowManager::~MaximisingWindowManager()
     {
         if (heldWindow.window != nullptr && IsWindow (heldWindow.window))
+        {
             SetWindowLongPtrW (heldWindow.window, GWLP_WNDPROC, (LONG_PTR) heldWindow.original);
+            SetWindowPos (heldWindow.window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
 
         heldWindow = {};
     }
@@ -228,6 +231,10 @@ namespace PlexaTest
         heldWindow.window = window;
         heldWindow.original = (WNDPROC) SetWindowLongPtrW (window, GWLP_WNDPROC, (LONG_PTR) holdMaximised);
         ShowWindow (window, SW_MAXIMIZE);
+
+        // The tests share one screen: the window is kept above the other tests' windows while it
+        // is held, so the screen shows it whole.
+        SetWindowPos (window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
     void MaximisingWindowManager::coverAndUncover (juce::Rectangle<int>) {}

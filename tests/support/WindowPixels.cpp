@@ -90,15 +90,14 @@ namespace PlexaTest::WindowPixels
         if (width <= 0 || height <= 0)
             return {};
 
-        // The screen under the window's client area copied into a bitmap of our own, then read
+        // The pixels the system keeps of the window's client area (what it puts on the screen,
+        // whatever other programs' windows lie over it) copied into a bitmap of our own, then read
         // pixel by pixel.
-        POINT origin { 0, 0 };
-        ClientToScreen (hwnd, &origin);
-        auto* windowDc = GetDC (nullptr);
+        auto* windowDc = GetDC (hwnd);
         auto* copyDc = CreateCompatibleDC (windowDc);
         auto* bitmap = CreateCompatibleBitmap (windowDc, width, height);
         auto* old = SelectObject (copyDc, bitmap);
-        BitBlt (copyDc, 0, 0, width, height, windowDc, origin.x, origin.y, SRCCOPY);
+        BitBlt (copyDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
         SelectObject (copyDc, old);
 
         BITMAPINFO info {};
@@ -113,7 +112,7 @@ namespace PlexaTest::WindowPixels
 
         DeleteObject (bitmap);
         DeleteDC (copyDc);
-        ReleaseDC (nullptr, windowDc);
+        ReleaseDC (hwnd, windowDc);
 
         juce::Image image (juce::Image::RGB, width, height, false);
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);

@@ -2,9 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// What the display shows of a window of this process, read back from the screen as a person sees
-// it (not drawn again by JUCE). On an X display through a connection of its own; on Windows from
-// the screen under the window's client area. Elsewhere available() is false and grab() empty.
+// What the display shows of a window of this process, read back as a person sees it (not drawn
+// again by JUCE). On an X display from the screen, through a connection of its own; on Windows
+// from the pixels the system keeps of the window's client area, which other test programs'
+// windows on the shared screen do not cover. Elsewhere available() is false and grab() empty.
 namespace PlexaTest::WindowPixels
 {
     bool available();
