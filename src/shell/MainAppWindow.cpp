@@ -4,6 +4,7 @@
 #include "shell/MainComponent.h"
 #include "shell/MessageLoop.h"
 #include "shell/Platform.h"
+#include "shell/QueuedXEvents.h"
 
 DemoRunnerApplication::MainAppWindow::MainAppWindow (const juce::String& title)
     : juce::DocumentWindow (title,
@@ -29,6 +30,9 @@ DemoRunnerApplication::MainAppWindow::MainAppWindow (const juce::String& title)
     if (auto* peer = getPeer())
         Platform::setWindowBackdrop (*peer, getBackgroundColour());
     setVisible (true);
+
+    // Where another window of the program goes away, the editor beneath is painted again at once.
+    QueuedXEvents::startWhereNeeded();
 
     trayComponent = std::make_unique<DemoTaskbarComponent> (*findMainComponent());
     contentReady = true;
@@ -64,6 +68,23 @@ bool DemoRunnerApplication::MainAppWindow::keyPressed (const juce::KeyPress& key
         quitFromWindow (false);
 
     return juce::Component::keyPressed (key);
+}
+
+void DemoRunnerApplication::MainAppWindow::resized()
+{
+    // Maximised, the window takes the size the system gives it while the editor keeps its own in
+    // the corner, and the window's background fills the rest. Were the content sized with the
+    // window, the editor would ask the window back to its own size, which a window manager keeping
+    // the window maximised refuses; the window would then be painted as the editor's picture
+    // stretched over the whole window.
+    if (isFullScreen())
+    {
+        if (auto* content = getContentComponent())
+            content->setTopLeftPosition (getContentComponentBorder().subtractedFrom (getLocalBounds()).getPosition());
+        return;
+    }
+
+    juce::DocumentWindow::resized();
 }
 
 void DemoRunnerApplication::MainAppWindow::parentSizeChanged()

@@ -24,6 +24,7 @@ public:
     DemoTaskbarComponent* getTrayComponent() const noexcept { return trayComponent.get(); }
 
     bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
     void parentSizeChanged() override;
     void closeButtonPressed() override;
 

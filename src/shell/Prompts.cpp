@@ -1,6 +1,7 @@
 #include "shell/Prompts.h"
 
 #include "shell/AlertLook.h"
+#include "shell/ChooserNameFocus.h"
 
 namespace Prompts
 {
@@ -64,6 +65,7 @@ namespace Prompts
                                             const juce::String& patterns, bool warnAboutOverwriting) override
             {
                 juce::FileChooser chooser (title, initial, patterns, true);
+                const ChooserNameFocus typedNameFirst;
                 return chooser.browseForFileToSave (warnAboutOverwriting) ? chooser.getResult() : juce::File();
             }
 

@@ -300,3 +300,46 @@ namespace DawMenuClickTest
         }
     }
 }
+
+namespace DawMenuClickTest
+{
+    // A right-click on the editor's background, then the pointer moved far away before the menu
+    // opens (the menu opens once the click's messages are handled): the menu is laid out beside the
+    // spot that was clicked as well, so a second click there closes it instead of picking an item.
+    TEST_F (DawMenuClick, TheMenuKeepsClearOfTheClickThatOpenedIt_RealWindow)
+    {
+        auto& peer = *window->getPeer();
+        const auto atOnScreen = editor().localPointToGlobal (juce::Point<int> (3, 300));
+        const auto at = peer.globalToLocal (atOnScreen.toFloat());
+
+        struct Case { const char* what; juce::Point<int> pointerThen; };
+        const Case cases[] = {
+            { "pointer moved down and right", atOnScreen + juce::Point<int> (400, 300) },
+            { "pointer moved up", atOnScreen - juce::Point<int> (0, 250) },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            prompts.clear();
+            prompts.answer (0);
+            auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+            mouse.setScreenPosition (atOnScreen.toFloat());
+
+            for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::ModifierKeys() })
+                peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+
+            mouse.setScreenPosition (c.pointerThen.toFloat());
+            pump();
+
+            ASSERT_EQ (prompts.menuTargetAreas().size(), 1u);
+            const auto area = prompts.menuTargetAreas().front();
+            EXPECT_FALSE (area.isEmpty());
+            EXPECT_GE (juce::jmin (atOnScreen.x - area.getX(), area.getRight() - atOnScreen.x,
+                                   atOnScreen.y - area.getY(), area.getBottom() - atOnScreen.y), 4)
+                << area.toString() << " " << atOnScreen.toString();
+        }
+    }
+}

@@ -37,18 +37,22 @@ namespace WindowMaximiseTest
                                        .withHeight (300));
         pump (50);
 
-        // The size rule keeps the editor's size; the window manager keeps the window's.
-        EXPECT_EQ (window->getWidth(), NsTaldo::editorWindowWidth);
-        EXPECT_EQ (window->getHeight(), NsTaldo::editorWindowHeight);
+        // The editor keeps its size; the window manager keeps the window's.
+        ASSERT_NE (window->getContentComponent(), nullptr);
+        EXPECT_EQ (window->getContentComponent()->getBounds(),
+                   juce::Rectangle<int> (NsTaldo::editorWindowWidth, NsTaldo::editorWindowHeight));
 
         const auto picture = manager.grab (*peer);
         ASSERT_TRUE (picture.isValid());
         EXPECT_NE (PlexaTest::savePicture (picture, "window-maximised"), juce::File());
 
+        // The window is kept maximised: on X at the screen's size, on Windows with the client area
+        // of a maximised window, wider and taller than the editor.
        #if JUCE_LINUX
-        // This window manager keeps the window at the screen's size. (Windows' own maximise lets
-        // the program give the window its size back; then there is nothing beyond the editor.)
         ASSERT_EQ (picture.getBounds(), screen.withZeroOrigin());
+       #else
+        ASSERT_GT (picture.getWidth(), NsTaldo::editorWindowWidth);
+        ASSERT_GT (picture.getHeight(), NsTaldo::editorWindowHeight);
        #endif
 
         const auto background = window->getBackgroundColour();

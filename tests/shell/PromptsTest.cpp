@@ -1,7 +1,15 @@
+#include "shell/ChooserNameFocus.h"
 #include "shell/Prompts.h"
+#include "shell/QueuedXEvents.h"
 #include "support/ScriptedPrompts.h"
+#include "support/Screenshots.h"
+#include "support/TempFolder.h"
+#include "support/WindowPixels.h"
+#include "support/X11Input.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // The scripted prompts stand in for JUCE's while installed, answer in queue order and record
 // every prompt; JUCE's come back when they go.
@@ -75,4 +83,80 @@ TEST (Prompts, SaveChooserAddsThePatternsExtensionToABareName)
     ScriptedPrompts prompts;
     prompts.answerFile ({});
     EXPECT_EQ (Prompts::get().chooseFileToSave ("Save", {}, "*.plexa", true), juce::File());
+}
+
+namespace PromptsTest
+{
+    // Ends every modal component still open once the deadline passes, so that a chooser that never
+    // got its answer does not hold the test.
+    struct ModalDeadline final : juce::Timer
+    {
+        explicit ModalDeadline (int ms) : deadline (juce::Time::getMillisecondCounter() + (juce::uint32) ms) { startTimer (50); }
+        ~ModalDeadline() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        }
+
+        juce::uint32 deadline;
+    };
+
+    // The save chooser as SAVE FILE opens it, JUCE's own where the system has none: a name typed at
+    // once, with no click into the chooser first, is the file it returns.
+    TEST (PromptsChooser, TheSaveChooserTakesANameTypedAtOnce_RealWindow)
+    {
+        if (! PlexaTest::X11Input::available())
+            GTEST_SKIP() << "needs an X display";
+
+        const auto folder = PlexaTest::createUniqueTempFolder ("plexa-save-chooser");
+        Prompts::setPromptSystem (nullptr);
+        QueuedXEvents::startWhereNeeded();   // as the program's window does
+
+        struct Seen { bool jucesOwn = false; };
+        auto seen = std::make_shared<Seen>();
+
+        // Once the chooser shows, the keys reach its window as the display server delivers them.
+        juce::Timer::callAfterDelay (800, [seen]
+        {
+            auto* chooser = juce::Component::getCurrentlyModalComponent();
+            seen->jucesOwn = ChooserNameFocus::findNameField (chooser) != nullptr;
+
+            if (! seen->jucesOwn || chooser->getPeer() == nullptr)
+                return;
+
+            for (auto* key : { "p", "l", "a", "n" })
+                PlexaTest::X11Input::queueKey (*chooser->getPeer(), key);
+            PlexaTest::X11Input::flush();
+
+            // The chooser as the display then shows it is kept, to be looked at; Return saves.
+            juce::Timer::callAfterDelay (300, []
+            {
+                auto* shown = juce::Component::getCurrentlyModalComponent();
+
+                if (shown == nullptr || shown->getPeer() == nullptr)
+                    return;
+
+                PlexaTest::savePicture (PlexaTest::WindowPixels::grab (*shown->getPeer()), "save-chooser-typed-name");
+                PlexaTest::X11Input::queueKey (*shown->getPeer(), "Return");
+                PlexaTest::X11Input::flush();
+            });
+        });
+
+        juce::File chosen;
+        {
+            const ModalDeadline deadline (4000);
+            chosen = Prompts::get().browseForFileToSave ("Save mapping", folder, "*.plexa", true);
+        }
+
+        if (! seen->jucesOwn)
+        {
+            PlexaTest::removeFolderAndAllInIt (folder);
+            GTEST_SKIP() << "the system's own chooser opened";
+        }
+
+        EXPECT_EQ (chosen, folder.getChildFile ("plan"));
+        PlexaTest::removeFolderAndAllInIt (folder);
+    }
 }

@@ -1,10 +1,9 @@
 #include "support/MaximisingWindowManager.h"
 
-#include <vector>
+#include "support/WindowPixels.h"
 
 #if JUCE_LINUX
  #include <X11/Xlib.h>
- #include <X11/Xutil.h>
 #elif JUCE_WINDOWS
  #include <windows.h>
 #endif
@@ -167,44 +166,75 @@ namespace PlexaTest
         if (! running)
             return {};
 
-        auto* display = managerDisplay();
         raiseHeld();
-
-        ::Window root = 0;
-        int x = 0, y = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-        XGetGeometry (display, windowOf (peer), &root, &x, &y, &width, &height, &border, &depth);
-
-        auto* shot = XGetImage (display, windowOf (peer), 0, 0, width, height, AllPlanes, ZPixmap);
-
-        if (shot == nullptr)
-            return {};
-
-        juce::Image image (juce::Image::RGB, (int) width, (int) height, false);
-        {
-            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-            for (int py = 0; py < (int) height; ++py)
-                for (int px = 0; px < (int) width; ++px)
-                {
-                    const auto value = XGetPixel (shot, px, py);
-                    pixels.setPixelColour (px, py, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
-                                                                 (juce::uint8) ((value >> 8) & 0xff),
-                                                                 (juce::uint8) (value & 0xff)));
-                }
-        }
-
-        XDestroyImage (shot);
-        return image;
+        return WindowPixels::grab (peer);
     }
 #elif JUCE_WINDOWS
+    namespace
+    {
+        // The window held maximised: its own window procedure, and the place it was maximised to.
+        struct Held
+        {
+            HWND window = nullptr;
+            WNDPROC original = nullptr;
+            bool placed = false;
+            RECT place {};
+        };
+
+        Held heldWindow;
+
+        // As a window manager keeps a maximised window: once the window is maximised, every change
+        // of its place or size is turned back to the place it was maximised to.
+        LRESULT CALLBACK holdMaximised (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            if (message == WM_WINDOWPOSCHANGING && IsZoomed (window))
+            {
+                auto& pos = *reinterpret_cast<WINDOWPOS*> (lParam);
+
+                if ((pos.flags & SWP_NOSIZE) == 0 && (pos.flags & SWP_NOMOVE) == 0 && ! heldWindow.placed)
+                {
+                    heldWindow.place = { pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy };
+                    heldWindow.placed = true;
+                }
+                else if (heldWindow.placed)
+                {
+                    pos.x = heldWindow.place.left;
+                    pos.y = heldWindow.place.top;
+                    pos.cx = heldWindow.place.right - heldWindow.place.left;
+                    pos.cy = heldWindow.place.bottom - heldWindow.place.top;
+                }
+            }
+
+            return CallWindowProcW (heldWindow.original, window, message, wParam, lParam);
+        }
+    }
+
     MaximisingWindowManager::MaximisingWindowManager() : running (true) {}
-    MaximisingWindowManager::~MaximisingWindowManager() {}
+
+    MaximisingWindowManager::~MaximisingWindowManager()
+    {
+        if (heldWindow.window != nullptr && IsWindow (heldWindow.window))
+        {
+            SetWindowLongPtrW (heldWindow.window, GWLP_WNDPROC, (LONG_PTR) heldWindow.original);
+            SetWindowPos (heldWindow.window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+
+        heldWindow = {};
+    }
+
     void MaximisingWindowManager::raiseHeld() {}
 
     void MaximisingWindowManager::maximise (juce::ComponentPeer& peer, juce::Rectangle<int>)
     {
-        ShowWindow ((HWND) peer.getNativeHandle(), SW_MAXIMIZE);
+        auto* window = (HWND) peer.getNativeHandle();
+        heldWindow = {};
+        heldWindow.window = window;
+        heldWindow.original = (WNDPROC) SetWindowLongPtrW (window, GWLP_WNDPROC, (LONG_PTR) holdMaximised);
+        ShowWindow (window, SW_MAXIMIZE);
+
+        // The tests share one screen: the window is kept above the other tests' windows while it
+        // is held, so the screen shows it whole.
+        SetWindowPos (window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
     void MaximisingWindowManager::coverAndUncover (juce::Rectangle<int>) {}
@@ -212,52 +242,7 @@ namespace PlexaTest
 
     juce::Image MaximisingWindowManager::grab (juce::ComponentPeer& peer)
     {
-        auto* hwnd = (HWND) peer.getNativeHandle();
-        RECT client {};
-        GetClientRect (hwnd, &client);
-        const int width = (int) (client.right - client.left), height = (int) (client.bottom - client.top);
-
-        if (width <= 0 || height <= 0)
-            return {};
-
-        // The screen under the window's client area copied into a bitmap of our own, then read
-        // pixel by pixel.
-        POINT origin { 0, 0 };
-        ClientToScreen (hwnd, &origin);
-        auto* windowDc = GetDC (nullptr);
-        auto* copyDc = CreateCompatibleDC (windowDc);
-        auto* bitmap = CreateCompatibleBitmap (windowDc, width, height);
-        auto* old = SelectObject (copyDc, bitmap);
-        BitBlt (copyDc, 0, 0, width, height, windowDc, origin.x, origin.y, SRCCOPY);
-        SelectObject (copyDc, old);
-
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof (info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;   // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        std::vector<juce::uint32> bits ((size_t) width * (size_t) height);
-        GetDIBits (copyDc, bitmap, 0, (UINT) height, bits.data(), &info, DIB_RGB_COLORS);
-
-        DeleteObject (bitmap);
-        DeleteDC (copyDc);
-        ReleaseDC (nullptr, windowDc);
-
-        juce::Image image (juce::Image::RGB, width, height, false);
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto value = bits[(size_t) (y * width + x)];
-                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff),
-                                                           (juce::uint8) ((value >> 8) & 0xff),
-                                                           (juce::uint8) (value & 0xff)));
-            }
-
-        return image;
+        return WindowPixels::grab (peer);
     }
 #else
     MaximisingWindowManager::MaximisingWindowManager() {}

@@ -10,7 +10,8 @@ namespace PlexaTest
     // asked, except one it has maximised, which it keeps at that size as a window manager keeps a
     // maximised window; the program's requests to resize that one are refused and answered with the
     // size it keeps, as a window manager must answer them. On Windows the system's own maximise
-    // does it. Elsewhere available() is false and the rest does nothing.
+    // does it, and the window is then kept where it was maximised to, as the window manager of the
+    // desktop Wine runs on keeps it. Elsewhere available() is false and the rest does nothing.
     class MaximisingWindowManager
     {
     public:

@@ -147,8 +147,9 @@ juce::StringArray ScriptedPrompts::buttonTexts (juce::Component& window)
     return texts;
 }
 
-int ScriptedPrompts::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&)
+int ScriptedPrompts::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
+    menuAreas.push_back (options.getTargetScreenArea());
     auto a = next ({ Kind::menu, {}, {}, menuItemTexts (menu) });
     return a ? a->code : 0;
 }

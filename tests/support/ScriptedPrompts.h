@@ -45,7 +45,10 @@ public:
 
     const std::vector<Asked>& asked() const noexcept { return log; }
     const Asked& last() const;
-    void clear() { log.clear(); answers.clear(); }
+    void clear() { log.clear(); answers.clear(); menuAreas.clear(); }
+
+    // The screen areas the menus shown so far were to be laid out beside, in order.
+    const std::vector<juce::Rectangle<int>>& menuTargetAreas() const noexcept { return menuAreas; }
     size_t pendingAnswers() const noexcept { return answers.size(); }
 
     // Texts of the message boxes shown so far (sync and async), in order.
@@ -81,4 +84,5 @@ private:
 
     std::vector<Asked> log;
     std::deque<Answer> answers;
+    std::vector<juce::Rectangle<int>> menuAreas;
 };

@@ -2,7 +2,6 @@
 
 #if JUCE_LINUX
  #include <X11/Xlib.h>
- #include <X11/keysym.h>
 #endif
 
 namespace PlexaTest::X11Input
@@ -96,6 +95,11 @@ namespace PlexaTest::X11Input
 
     void queueEscapeKey (juce::ComponentPeer& peer)
     {
+        queueKey (peer, "Escape");
+    }
+
+    void queueKey (juce::ComponentPeer& peer, const char* keyName)
+    {
         if (! available())
             return;
 
@@ -107,7 +111,7 @@ namespace PlexaTest::X11Input
             event.xkey.subwindow = None;
             event.xkey.time = CurrentTime;
             event.xkey.same_screen = True;
-            event.xkey.keycode = XKeysymToKeycode (display(), XK_Escape);
+            event.xkey.keycode = XKeysymToKeycode (display(), XStringToKeysym (keyName));
             send (peer, event, down ? KeyPressMask : KeyReleaseMask);
         }
     }
@@ -122,6 +126,7 @@ namespace PlexaTest::X11Input
     void queueButton (juce::ComponentPeer&, juce::Point<int>, int, bool) {}
     void queueMove (juce::ComponentPeer&, juce::Point<int>) {}
     void queueEscapeKey (juce::ComponentPeer&) {}
+    void queueKey (juce::ComponentPeer&, const char*) {}
     void flush() {}
 #endif
 }

@@ -19,6 +19,10 @@ namespace PlexaTest::X11Input
     // Queues a press and release of the Escape key at the peer's window.
     void queueEscapeKey (juce::ComponentPeer& peer);
 
+    // Queues a press and release of a key at the peer's window, named as X names its symbols
+    // ("a", "7", "Return").
+    void queueKey (juce::ComponentPeer& peer, const char* keyName);
+
     // Sends everything queued in one go, so that it reaches the program together, as the events of a
     // touchpad tap do.
     void flush();
