@@ -25,6 +25,14 @@ namespace ServerStopTest
 
     double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
+    // The longest the message thread may go without a timer while a step waits: a blocked
+    // thread shows as a gap of seconds. ThreadSanitizer makes every thread many times slower.
+   #if defined (__SANITIZE_THREAD__)
+    constexpr double longestAllowedGapMs = 500.0;
+   #else
+    constexpr double longestAllowedGapMs = 100.0;
+   #endif
+
     // The longest time the message thread went without running a timer while it lives: a thread
     // blocked on the network shows here as a long gap.
     class LongestGap final : private juce::Timer
@@ -378,7 +386,7 @@ namespace ServerStopTest
                 }
 
                 const auto ended = nowMs();
-                EXPECT_LT (gap.longestMs(), 100.0);
+                EXPECT_LT (gap.longestMs(), longestAllowedGapMs);
                 EXPECT_LT (stoppedAt - started, 10000.0) << "the request never reached the phase";
                 EXPECT_LT (ended - stoppedAt, 1000.0);
                 EXPECT_EQ (text, catalogue ? juce::String (quorlax::fetchCancelledText) : juce::String ("the download was stopped"));
