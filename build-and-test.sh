@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and its tests, and runs the whole test suite:
 # the Linux build (with every benchmark run once, to catch one that errors), the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, the unit-link and upgrader MIDI tests built
-# with ThreadSanitizer, and the Windows build (MinGW-w64) with its tests run under Wine. Tests with
-# windows run under Xvfb. Ends with the wall time of each step.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the unit-link, upgrader MIDI and firmware
+# server tests built with ThreadSanitizer, and the Windows build (MinGW-w64) with its tests run
+# under Wine. Tests with windows run under Xvfb. Ends with the wall time of each step.
 source "$(dirname "$0")/scripts/common.sh"
 source "$PLEXA_ROOT/scripts/ci-timings.sh"
 
@@ -72,22 +72,26 @@ seed_test_costs "$PLEXA_ROOT/build/linux" "$PLEXA_ROOT/build/asan"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     timed "AddressSanitizer + UBSan tests" run_ctest "$PLEXA_ROOT/build/asan" "$PLEXA_JOBS"
 
-# Only the unit-link and upgrader MIDI tests run under ThreadSanitizer, so only their folders are
-# compiled into its runner; the check below makes sure none of those tests lives elsewhere.
+# Only the unit-link, upgrader MIDI and firmware server tests run under ThreadSanitizer (the threads
+# of the MIDI callbacks, and of the requests to the server with their watchdogs and stops), so only
+# their folders are compiled into its runner; the check below makes sure none of those tests lives
+# elsewhere.
+tsan_groups='^(Link|UpgraderMidi|FirmwareServer|FirmwareDownloadTest|FirmwareCatalogueFetch|SecureServer|ServerStop)'
+tsan_filter='Link*:UpgraderMidi*:FirmwareServer.*:FirmwareDownloadTest.*:FirmwareCatalogueFetch.*:SecureServer*:ServerStop*'
 build_tsan() {
     configure_build "$PLEXA_ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_WERROR=ON \
         "${tsan_lines[@]}" \
         -DPLEXA_SANITIZE=thread -DPLEXA_BUILD_BENCH=OFF -DPLEXA_BUILD_APP=OFF -DPLEXA_TEST_TIMEOUT=600 \
         "-DPLEXA_TEST_FOLDERS=unitlink;upgrader"
     cmake --build "$PLEXA_ROOT/build/tsan" -j "$PLEXA_JOBS"
-    "$PLEXA_ROOT/scripts/same-tests.sh" 'Link*:UpgraderMidi*' "$PLEXA_ROOT/build/linux/bin/plexa_tests" \
+    "$PLEXA_ROOT/scripts/same-tests.sh" "$tsan_filter" "$PLEXA_ROOT/build/linux/bin/plexa_tests" \
         "$PLEXA_ROOT/build/tsan/bin/plexa_tests"
 }
-timed "ThreadSanitizer build (unit-link, upgrader MIDI)" build_tsan
+timed "ThreadSanitizer build (unit-link, upgrader MIDI, firmware server)" build_tsan
 # The times of the other sanitizer build order these groups best.
 seed_test_costs "$PLEXA_ROOT/build/asan" "$PLEXA_ROOT/build/tsan"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    timed "ThreadSanitizer tests" run_ctest "$PLEXA_ROOT/build/tsan" "$PLEXA_JOBS" -R '^(Link|UpgraderMidi)'
+    timed "ThreadSanitizer tests" run_ctest "$PLEXA_ROOT/build/tsan" "$PLEXA_JOBS" -R "$tsan_groups"
 
 # The Windows build: the wait for it is a step; how long it took beside the others is shown too.
 echo "== Windows build (MinGW-w64)"

@@ -7,7 +7,10 @@
 #include "shell/PageRegistry.h"
 #include "shell/SingleInstance.h"
 #include "shell/WineRepaints.h"
+#include "upgrader/FirmwareServer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 DemoRunnerApplication::DemoRunnerApplication() = default;
@@ -79,6 +82,24 @@ void DemoRunnerApplication::shutdown()
 {
     mainWindow.reset();
     singleInstance.reset();
+    endServerWork (getApplicationReturnValue());
+}
+
+void DemoRunnerApplication::endServerWork (int exitCode)
+{
+    // Requests to the firmware server that were stopped may still be inside the network layer,
+    // whose objects (and this program's static ones) go once the program returns from here. They
+    // are all stopped and waited for: most end within a second.
+    if (quorlax::ServerJob::stopAllAndWait (serverWorkEndMs))
+        return;
+
+    // One still waiting for a connection or a handshake whose socket the stop has closed notices
+    // only at the network layer's own time-out. The program ends here, without destroying what
+    // that request would still touch; everything of the user's was saved above.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush (nullptr);
+    std::_Exit (exitCode);
 }
 
 void DemoRunnerApplication::anotherInstanceStarted (const juce::String&)

@@ -32,7 +32,13 @@ public:
 
     MainAppWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    // The last of the program's quit: ends the requests to the firmware server that still run,
+    // and the program with exitCode at once when one does not end soon.
+    static void endServerWork (int exitCode);
+
 private:
+    static constexpr int serverWorkEndMs = 3000;
+
     std::unique_ptr<MainAppWindow> mainWindow;
     std::unique_ptr<SingleInstance> singleInstance;
 

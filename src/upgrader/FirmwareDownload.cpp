@@ -16,6 +16,34 @@ namespace quorlax
     {
     }
 
+    FirmwareDownload::~FirmwareDownload() = default;
+
+    // The body's way into the partial image: each write is made under the image's lock, and fails
+    // once a stop has removed the image.
+    class FirmwareDownload::ImageStream final : public juce::OutputStream
+    {
+    public:
+        explicit ImageStream (FirmwareDownload& d) : download (d) {}
+
+        void flush() override {}
+        bool setPosition (juce::int64) override { return false; }
+        juce::int64 getPosition() override { return written; }
+
+        bool write (const void* data, size_t bytes) override
+        {
+            const std::lock_guard<std::mutex> lock (download.imageLock);
+            if (download.image == nullptr || ! download.image->getStream()->write (data, bytes))
+                return false;
+
+            written += (juce::int64) bytes;
+            return true;
+        }
+
+    private:
+        FirmwareDownload& download;
+        juce::int64 written = 0;
+    };
+
     juce::Result FirmwareDownload::run (ServerCancel& cancel)
     {
         if (cancel.isCancelled())
@@ -38,15 +66,29 @@ namespace quorlax
         if (target.isDirectory() && ! Platform::isLink (target))
             return juce::Result::fail ("a folder stands where the image should go");
 
-        // The body goes into the replacement's private temporary file beside the target; it
-        // takes the target's name only at the commit, and is removed on every other way out.
-        Platform::FileReplacement replacement (target, Platform::FileReplacement::Target::privateFile);
-        auto* out = replacement.getStream();
-        if (out == nullptr)
-            return juce::Result::fail ("the image cannot be written to " + target.getFullPathName() + ": "
-                                       + replacement.getFailure());
+        const auto result = receive (request, cancel);
+        endImage();
+        return result;
+    }
 
-        if (! request.readBody (*out, sizes.maxBytes, deadlineMs))
+    juce::Result FirmwareDownload::receive (ServerRequest& request, ServerCancel& cancel)
+    {
+        // The body goes into the replacement's private temporary file beside the target; it
+        // takes the target's name only at the commit, and is removed on every other way out
+        // (endImage), or at once by a stop (abandon).
+        {
+            const std::lock_guard<std::mutex> lock (imageLock);
+            if (abandoned)
+                return juce::Result::fail (downloadStoppedText);
+
+            image = std::make_unique<Platform::FileReplacement> (target, Platform::FileReplacement::Target::privateFile);
+            if (image->getStream() == nullptr)
+                return juce::Result::fail ("the image cannot be written to " + target.getFullPathName() + ": "
+                                           + image->getFailure());
+        }
+
+        ImageStream out (*this);
+        if (! request.readBody (out, sizes.maxBytes, deadlineMs))
         {
             if (request.failure() == ServerRequest::Failure::tooLarge)
                 return juce::Result::fail ("the image is larger than the unit takes");
@@ -54,7 +96,7 @@ namespace quorlax
             return juce::Result::fail (request.failureReason());
         }
 
-        const auto size = out->getPosition();
+        const auto size = out.getPosition();
         if (size == 0)
             return juce::Result::fail ("the server sent an empty file");
 
@@ -65,11 +107,28 @@ namespace quorlax
         if (! cancel.commit())
             return juce::Result::fail (downloadStoppedText);
 
-        if (! replacement.commit (size))
+        const std::lock_guard<std::mutex> lock (imageLock);
+        if (image == nullptr)
+            return juce::Result::fail (downloadStoppedText);
+
+        if (! image->commit (size))
             return juce::Result::fail ("the image cannot be written to " + target.getFullPathName() + ": "
-                                       + replacement.getFailure());
+                                       + image->getFailure());
 
         return juce::Result::ok();
+    }
+
+    void FirmwareDownload::endImage()
+    {
+        const std::lock_guard<std::mutex> lock (imageLock);
+        image.reset();
+    }
+
+    void FirmwareDownload::abandon()
+    {
+        const std::lock_guard<std::mutex> lock (imageLock);
+        abandoned = true;
+        image.reset();
     }
 
     juce::Result downloadFirmwareFile (const juce::String& address, const juce::File& target,
@@ -83,7 +142,11 @@ namespace quorlax
                        shouldStop != nullptr && shouldStop());
 
         if (! job.waitWhileLoopRuns (shouldStop))
+        {
+            // The stop came first: what the download wrote goes now, not when its request ends.
+            download->abandon();
             return juce::Result::fail (downloadStoppedText);
+        }
 
         return *outcome;
     }

@@ -4,9 +4,11 @@
 #include "shell/ProgramSettings.h"
 #include "unitlink/Wait.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace quorlax
 {
@@ -56,6 +58,7 @@ namespace quorlax
             std::mutex mutex;
             std::condition_variable ended;
             int count = 0;
+            std::vector<ServerCancel*> cancels;   // of the jobs running, to stop them at quit
         };
 
         RunningJobs& runningJobs()
@@ -211,17 +214,21 @@ namespace quorlax
         {
             std::lock_guard<std::mutex> lock (jobs.mutex);
             ++jobs.count;
+            jobs.cancels.push_back (&state->cancel);
         }
 
         // The thread owns the work and its state; nobody joins it, so a stopped job never holds
-        // up whoever waited for it.
-        std::thread ([shared = state, work = std::move (work)]
+        // up whoever waited for it. What the work owns goes before its end is told, so nothing of
+        // it outlives a wait for the end (the one at quit included).
+        std::thread ([shared = state, work = std::move (work)]() mutable
         {
             work (shared->cancel);
-            shared->finished = true;
+            work = nullptr;
 
             auto& running = FirmwareServerImpl::runningJobs();
             std::lock_guard<std::mutex> lock (running.mutex);
+            running.cancels.erase (std::find (running.cancels.begin(), running.cancels.end(), &shared->cancel));
+            shared->finished = true;
             --running.count;
             running.ended.notify_all();
         }).detach();
@@ -267,6 +274,18 @@ namespace quorlax
         auto& jobs = FirmwareServerImpl::runningJobs();
         std::unique_lock<std::mutex> lock (jobs.mutex);
         return jobs.ended.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&jobs] { return jobs.count == 0; });
+    }
+
+    bool ServerJob::stopAllAndWait (int timeoutMs)
+    {
+        {
+            auto& jobs = FirmwareServerImpl::runningJobs();
+            std::lock_guard<std::mutex> lock (jobs.mutex);
+            for (auto* cancel : jobs.cancels)
+                cancel->cancel();
+        }
+
+        return waitForAll (timeoutMs);
     }
 
     //==============================================================================
@@ -397,9 +416,24 @@ namespace quorlax
         int port = 0;
         FirmwareServerImpl::hostAndPort (target, host, port);
 
-        const auto found = lookUpServerName (host);
+        // The lookup runs on a thread of its own that a stop leaves behind (cancelStream).
+        const auto pending = PendingServerNameLookup::start (host);
+        {
+            const juce::ScopedLock lock (streamLock);
+            if (cancelled.load())
+                return false;
+            lookup = pending;
+        }
+
+        ServerNameLookupResult found;
+        const bool answered = pending->wait (found);
+        {
+            const juce::ScopedLock lock (streamLock);
+            lookup.reset();
+        }
+
         lastHostAddresses = found.addresses;
-        return found.found;
+        return answered && found.found;
     }
 
     bool ServerRequest::connectTo (const juce::String& target)
@@ -418,7 +452,10 @@ namespace quorlax
 
         madeProgress();
         const bool connected = stream->connect (nullptr);
-        status = stream->getStatusCode();
+        {
+            const juce::ScopedLock lock (streamLock);
+            status = stream->getStatusCode();
+        }
         if (connected)
             madeProgress();
 
@@ -520,7 +557,7 @@ namespace quorlax
             if (! FirmwareServerImpl::isRedirect (status))
                 return true;
 
-            const auto location = stream->getResponseHeaders()["Location"].trim();
+            const auto location = responseHeader ("Location");
             if (location.isEmpty())
             {
                 why = Failure::redirectWithoutAddress;
@@ -581,8 +618,28 @@ namespace quorlax
     void ServerRequest::cancelStream()
     {
         const juce::ScopedLock lock (streamLock);
+        if (lookup != nullptr)
+            lookup->abandon();
         if (stream != nullptr)
             stream->cancel();
+    }
+
+    juce::String ServerRequest::responseHeader (const juce::String& name) const
+    {
+        const juce::ScopedLock lock (streamLock);
+        return stream->getResponseHeaders()[name].trim();
+    }
+
+    bool ServerRequest::streamExhausted() const
+    {
+        const juce::ScopedLock lock (streamLock);
+        return stream->isExhausted();
+    }
+
+    bool ServerRequest::streamFailed() const
+    {
+        const juce::ScopedLock lock (streamLock);
+        return stream->isError();
     }
 
     juce::int64 ServerRequest::declaredLength() const
@@ -604,7 +661,7 @@ namespace quorlax
         madeProgress();
         Watchdog watchdog (*this, deadlineMs, minBytesPerSecond > 0);
 
-        const auto declared = stream->getTotalLength();
+        const auto declared = declaredLength();
         if (declared > maxBytes)
         {
             why = Failure::tooLarge;
@@ -615,7 +672,7 @@ namespace quorlax
         juce::int64 received = 0;
         int readBytes = 1;
 
-        while (! stream->isExhausted())
+        while (! streamExhausted())
         {
             const auto wanted = (int) juce::jmin ((juce::int64) readBytes, maxBytes + 1 - received);
             const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -655,7 +712,7 @@ namespace quorlax
             return false;
         }
 
-        if (stream->isError() || (declared >= 0 && received != declared))
+        if (streamFailed() || (declared >= 0 && received != declared))
         {
             why = whyEnded (Failure::incomplete);
             return false;

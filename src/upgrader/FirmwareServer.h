@@ -43,6 +43,7 @@ namespace quorlax
     bool isAllowedRedirect (const juce::String& from, const juce::String& to);
 
     class ServerRequest;
+    class PendingServerNameLookup;
 
     // Stops the work with the server made on its behalf: the request in progress and every later
     // one before it connects. A stop only marks the work stopped and wakes the request in progress;
@@ -97,6 +98,12 @@ namespace quorlax
         // Waits for the threads of all jobs, stopped ones included, to end.
         static bool waitForAll (int timeoutMs);
 
+        // What the program does at quit, before its static objects go: stops every job still
+        // running and waits for their threads to end. A stopped job lets go of the network layer
+        // promptly in every phase (a name lookup is left to a thread that needs nothing of the
+        // program's), so the wait is short; false when a thread still ran at the time-out.
+        static bool stopAllAndWait (int timeoutMs);
+
     private:
         struct State;
         std::shared_ptr<State> state;
@@ -106,7 +113,7 @@ namespace quorlax
 
     // One GET request to the firmware server. Redirects are followed here, not by the network
     // layer, so that every address on the way passes isAllowedServerAddress, and each address's
-    // host is looked up here first (lookUpServerName). cancel() may be called from any thread: it
+    // host is looked up here first (PendingServerNameLookup). cancel() may be called from any thread: it
     // marks the request stopped and wakes its watchdog, whose thread ends the network layer's work.
     //
     // The server check is bounded by the network layer's connection time-out. A transfer (the
@@ -162,6 +169,9 @@ namespace quorlax
         void madeProgress (juce::int64 bytes = 0);
         void expire (Failure reason);
         void cancelStream();
+        bool streamExhausted() const;
+        bool streamFailed() const;
+        juce::String responseHeader (const juce::String& name) const;
 
         juce::String address;
         ServerCancel* const stopper;
@@ -180,8 +190,12 @@ namespace quorlax
         std::atomic<juce::int64> bytesReceived { 0 };
         Failure why = Failure::none;
         bool readingBody = false;
+        // Guards the stream and the lookup under way against the watchdog's cancel. The job
+        // thread reads the stream's state only under it, since the network layer's cancel clears
+        // that state; only connect() and read() run unlocked, being what that cancel interrupts.
         juce::CriticalSection streamLock;
         std::unique_ptr<juce::WebInputStream> stream;
+        std::shared_ptr<PendingServerNameLookup> lookup;
 
         // The watchdog of open() or readBody() waits here; cancel() wakes it.
         std::mutex watchMutex;

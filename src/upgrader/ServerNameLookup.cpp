@@ -1,6 +1,8 @@
 #include "upgrader/ServerNameLookup.h"
 
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #if JUCE_WINDOWS
  #include <winsock2.h>
@@ -15,16 +17,23 @@ namespace quorlax
 {
     namespace ServerNameLookupImpl
     {
+        // Never destroyed: a lookup may still be asked for while the program's static objects go.
         std::mutex& lookupLock()
         {
-            static std::mutex lock;
-            return lock;
+            static auto* lock = new std::mutex;
+            return *lock;
         }
 
         ServerNameLookup& lookupInPlace()
         {
-            static ServerNameLookup lookup;
-            return lookup;
+            static auto* lookup = new ServerNameLookup;
+            return *lookup;
+        }
+
+        ServerNameLookup currentLookup()
+        {
+            const std::lock_guard<std::mutex> lock (lookupLock());
+            return lookupInPlace();
         }
 
         juce::String withoutBrackets (const juce::String& host)
@@ -87,13 +96,51 @@ namespace quorlax
 
     ServerNameLookupResult lookUpServerName (const juce::String& host)
     {
-        ServerNameLookup lookup;
+        const auto lookup = ServerNameLookupImpl::currentLookup();
+        return lookup != nullptr ? lookup (host) : systemServerNameLookup (host);
+    }
+
+    //==============================================================================
+    std::shared_ptr<PendingServerNameLookup> PendingServerNameLookup::start (const juce::String& host)
+    {
+        auto pending = std::make_shared<PendingServerNameLookup>();
+        auto run = [pending, host, lookup = ServerNameLookupImpl::currentLookup()]
         {
-            const std::lock_guard<std::mutex> lock (ServerNameLookupImpl::lookupLock());
-            lookup = ServerNameLookupImpl::lookupInPlace();
+            auto result = lookup != nullptr ? lookup (host) : systemServerNameLookup (host);
+            const std::lock_guard<std::mutex> lock (pending->mutex);
+            pending->answer = std::move (result);
+            pending->answered = true;
+            pending->changed.notify_all();
+        };
+
+        try
+        {
+            std::thread (run).detach();
+        }
+        catch (const std::system_error&)
+        {
+            run();   // no thread to be had: the lookup is made here, as it cannot be left
         }
 
-        return lookup != nullptr ? lookup (host) : systemServerNameLookup (host);
+        return pending;
+    }
+
+    bool PendingServerNameLookup::wait (ServerNameLookupResult& result)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait (lock, [this] { return answered || abandoned; });
+        if (abandoned)
+            return false;
+
+        result = answer;
+        return true;
+    }
+
+    void PendingServerNameLookup::abandon()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        abandoned = true;
+        changed.notify_all();
     }
 
     ServerNameLookup setServerNameLookup (ServerNameLookup lookup)

@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 // The name lookup that every request to the firmware server makes before it connects: it tells a
 // name that cannot be looked up from a server that does not answer, and gives the addresses the
@@ -20,6 +23,29 @@ namespace quorlax
     // Looks the host up (a name, or a numeric address with or without brackets) through the
     // lookup in place. May block for as long as the system's resolver takes; any thread.
     ServerNameLookupResult lookUpServerName (const juce::String& host);
+
+    // A lookup on a thread of its own, which a request waits for and may leave when it is stopped:
+    // the system's lookup cannot be interrupted. The thread owns all it touches (its copy of the
+    // lookup in place, this shared state), so one still running when the program ends meets none
+    // of the objects that the program's exit destroys.
+    class PendingServerNameLookup final
+    {
+    public:
+        static std::shared_ptr<PendingServerNameLookup> start (const juce::String& host);
+
+        // Waits for the answer (true), or until abandon() is called (false). Any thread.
+        bool wait (ServerNameLookupResult& result);
+
+        // Ends the wait at once; the lookup runs on unseen. Any thread.
+        void abandon();
+
+    private:
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool answered = false;
+        bool abandoned = false;
+        ServerNameLookupResult answer;
+    };
 
     // The system's own lookup (getaddrinfo).
     ServerNameLookupResult systemServerNameLookup (const juce::String& host);

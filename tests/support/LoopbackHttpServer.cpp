@@ -57,11 +57,11 @@ LoopbackHttpServer::~LoopbackHttpServer()
     if (acceptThread.joinable())
         acceptThread.join();
 
+    // Each connection's thread sees the stop within a fifth of a second in any of its waits, and
+    // closes its own socket: closing it from here would race with that thread's use of it.
     std::vector<std::thread> running;
     {
         std::lock_guard<std::mutex> lock (mutex);
-        for (auto* client : openClients)
-            client->close();
         running.swap (connections);
     }
 
@@ -105,7 +105,6 @@ void LoopbackHttpServer::acceptLoop()
             break;
 
         std::lock_guard<std::mutex> lock (mutex);
-        openClients.push_back (client.get());
         connections.emplace_back ([this, c = client.release()] { handle (std::unique_ptr<juce::StreamingSocket> (c)); });
     }
 }
@@ -157,8 +156,6 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
 
     if (requestLine.isEmpty())
     {
-        std::lock_guard<std::mutex> lock (mutex);
-        openClients.erase (std::remove (openClients.begin(), openClients.end(), client.get()), openClients.end());
         client->close();
         return;
     }
@@ -241,10 +238,6 @@ void LoopbackHttpServer::handle (std::unique_ptr<juce::StreamingSocket> client)
         }
     }
 
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        openClients.erase (std::remove (openClients.begin(), openClients.end(), client.get()), openClients.end());
-    }
     client->close();
 }
 

@@ -75,7 +75,6 @@ private:
     std::map<juce::String, int> counts;
     std::map<juce::String, juce::int64> sentBytes;
     std::vector<std::thread> connections;
-    std::vector<juce::StreamingSocket*> openClients;
 
     JUCE_DECLARE_NON_COPYABLE (LoopbackHttpServer)
 };

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "shell/DemoRunnerApplication.h"
 #include "shell/WineRepaints.h"
 #include "unitlink/ConnectionTimer.h"
 #include "support/LoopbackOnly.h"
-#include "upgrader/FirmwareServer.h"
 
 #if defined(_WIN32)
  #ifndef NOMINMAX
@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     const auto failed = RUN_ALL_TESTS();
 
     // Requests that tests stopped end on their own threads; JUCE must still be there for them.
-    quorlax::ServerJob::waitForAll (60000);
+    // The runner ends as the program does.
+    DemoRunnerApplication::endServerWork (failed);
     return failed;
 }

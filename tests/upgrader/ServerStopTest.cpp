@@ -2,6 +2,7 @@
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/FirmwareDownload.h"
 #include "upgrader/ServerNameLookup.h"
+#include "shell/FileReplacement.h"
 #include "support/LoopbackOnly.h"
 
 #include <condition_variable>
@@ -23,6 +24,14 @@ namespace ServerStopTest
     constexpr const char* heldName = "held-lookup.test";
 
     double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+    // The longest the message thread may go without a timer while a step waits: a blocked
+    // thread shows as a gap of seconds. ThreadSanitizer makes every thread many times slower.
+   #if defined (__SANITIZE_THREAD__)
+    constexpr double longestAllowedGapMs = 500.0;
+   #else
+    constexpr double longestAllowedGapMs = 100.0;
+   #endif
 
     // The longest time the message thread went without running a timer while it lives: a thread
     // blocked on the network shows here as a long gap.
@@ -377,11 +386,14 @@ namespace ServerStopTest
                 }
 
                 const auto ended = nowMs();
-                EXPECT_LT (gap.longestMs(), 100.0);
+                EXPECT_LT (gap.longestMs(), longestAllowedGapMs);
                 EXPECT_LT (stoppedAt - started, 10000.0) << "the request never reached the phase";
                 EXPECT_LT (ended - stoppedAt, 1000.0);
                 EXPECT_EQ (text, catalogue ? juce::String (quorlax::fetchCancelledText) : juce::String ("the download was stopped"));
-                EXPECT_FALSE (workFolder().getChildFile ("taldo_m_2.07.bin").exists());
+
+                // Nothing of the stopped download is left, its partial image included, though its
+                // request may still run on for a while.
+                EXPECT_TRUE (filesIn (workFolder()).isEmpty()) << filesIn (workFolder()).joinIntoString (", ");
                 endPhase();
             }
         }
@@ -596,5 +608,260 @@ namespace ServerStopTest
         const auto result = quorlax::fetchFirmwareCatalogue (2057, tree);
         EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
         EXPECT_EQ (tree.getNumChildren(), 1);
+    }
+}
+
+namespace ServerStopTest
+{
+    // A stop wakes the request at once: its thread and its connection go within about a second,
+    // never only when the stall limit or the time limit runs out. (A connection or handshake under
+    // way notices its closed socket only at the network layer's own time-out.)
+    TEST_F (ServerStop, AStoppedRequestLetsGoAtOnceNotAtItsLimits)
+    {
+        auto& limits = quorlax::serverLimits();
+        limits.stallLimitMs = 60000;
+        limits.downloadTimeLimitMs = 120000;
+
+        for (const auto phase : { Phase::nameLookup, Phase::head, Phase::body })
+        {
+            SCOPED_TRACE (phaseName (phase));
+            if (phase != Phase::nameLookup && ! cancelEndsRequestsUnderWay())
+            {
+                std::cout << "[ SKIPPED  ] " << phaseName (phase) << ": " << noCancelUnderWine << std::endl;
+                continue;
+            }
+
+            std::function<bool()> reached;
+            juce::String skipWhy;
+            const auto base = hangIn (phase, false, reached, skipWhy);
+            ASSERT_TRUE (base.isNotEmpty()) << skipWhy;
+
+            const auto started = nowMs();
+            const auto text = quorlax::downloadFirmwareFile (base + "taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"), sizes,
+                                                             [&] { return reached() || nowMs() - started > 10000.0; }).getErrorMessage();
+            EXPECT_EQ (text, "the download was stopped");
+
+            // The servers still hold on (the lookup for 5 s, the others for minutes), yet the
+            // stopped request has ended.
+            EXPECT_TRUE (quorlax::ServerJob::waitForAll (3000));
+            endPhase();
+        }
+    }
+
+    // A stop while the body flows, at any moment, ends the download as stopped with nothing left;
+    // the stop's clean-up on the watchdog's thread and the reads on the job's thread share no
+    // state unguarded (the ThreadSanitizer build checks).
+    TEST_F (ServerStop, AStopWhileTheBodyFlowsEndsItCleanly)
+    {
+        if (! cancelEndsRequestsUnderWay())
+            GTEST_SKIP() << noCancelUnderWine;
+
+        auto flowing = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (1 << 20));
+        flowing.chunkBytes = 1024;
+        flowing.chunkDelayMs = 2;
+        server.serve ("/taldo_m_2.07.bin", flowing);
+
+        for (const double afterMs : { 5.0, 20.0, 60.0, 150.0 })
+        {
+            SCOPED_TRACE (afterMs);
+            const auto sentBefore = server.bodyBytesSent ("/taldo_m_2.07.bin");
+            double flowingSince = 0.0;
+            const auto text = quorlax::downloadFirmwareFile (server.base() + "taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"),
+                                                             sizes, [&]
+            {
+                if (flowingSince == 0.0 && server.bodyBytesSent ("/taldo_m_2.07.bin") > sentBefore)
+                    flowingSince = nowMs();
+                return flowingSince > 0.0 && nowMs() - flowingSince >= afterMs;
+            }).getErrorMessage();
+
+            EXPECT_EQ (text, "the download was stopped");
+            EXPECT_TRUE (filesIn (workFolder()).isEmpty()) << filesIn (workFolder()).joinIntoString (", ");
+        }
+
+        EXPECT_TRUE (quorlax::ServerJob::waitForAll (10000));
+    }
+
+    // Of a stop and the commit of the work's result, the first wins, whichever it is.
+    TEST (ServerStopOrder, TheFirstOfAStopAndACommitWins)
+    {
+        {
+            SCOPED_TRACE ("stop first");
+            quorlax::ServerCancel order;
+            EXPECT_TRUE (order.cancel());
+            EXPECT_FALSE (order.commit());
+            EXPECT_TRUE (order.isCancelled());
+        }
+        {
+            SCOPED_TRACE ("commit first");
+            quorlax::ServerCancel order;
+            EXPECT_TRUE (order.commit());
+            EXPECT_FALSE (order.cancel());
+            EXPECT_FALSE (order.isCancelled());
+        }
+    }
+
+#if ! JUCE_WINDOWS
+    // Holds the first sync of a save until released (or 5 s have passed).
+    class HeldSync final : public Platform::FileReplacement::SystemCalls
+    {
+    public:
+        HeldSync()  { Platform::FileReplacement::setSystemCallsForTests (this); }
+        ~HeldSync() override { Platform::FileReplacement::setSystemCallsForTests (nullptr); }
+
+        int fsync (int fd) override
+        {
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                if (! entered)
+                {
+                    entered = true;
+                    wake.wait_for (lock, std::chrono::seconds (5), [this] { return released; });
+                }
+            }
+            return SystemCalls::fsync (fd);
+        }
+
+        bool isEntered()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return entered;
+        }
+
+        void release()
+        {
+            {
+                std::lock_guard<std::mutex> lock (mutex);
+                released = true;
+            }
+            wake.notify_all();
+        }
+
+    private:
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool entered = false, released = false;
+    };
+
+    // A stop pressed while the whole image is being synced into place comes too late: the image
+    // stays, and the step says so.
+    TEST_F (ServerStop, AStopDuringTheImagesSyncComesTooLate)
+    {
+        const auto body = LoopbackHttpServer::generatedBody (4096);
+        server.serve ("/taldo_m_2.07.bin", LoopbackHttpServer::bytes (body));
+        const auto target = workFolder().getChildFile ("taldo_m_2.07.bin");
+
+        HeldSync sync;
+        const auto result = quorlax::downloadFirmwareFile (server.base() + "taldo_m_2.07.bin", target, sizes, [&sync]
+        {
+            if (! sync.isEntered())
+                return false;
+            sync.release();
+            return true;
+        });
+
+        EXPECT_TRUE (sync.isEntered());
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        juce::MemoryBlock written;
+        EXPECT_TRUE (target.loadFileAsData (written));
+        EXPECT_EQ (written, body);
+        EXPECT_EQ (filesIn (workFolder()), juce::StringArray ("taldo_m_2.07.bin"));
+    }
+#endif
+
+    // A stop asked for before a job starts holds when it runs: the job starts stopped, and a step
+    // whose stop was asked only before the start makes no request.
+    TEST_F (ServerStop, AStopAskedBeforeTheStartHoldsOnceTheJobRuns)
+    {
+        auto startedStopped = std::make_shared<std::atomic<int>> (-1);
+        {
+            quorlax::ServerJob job ([startedStopped] (quorlax::ServerCancel& cancel) { *startedStopped = cancel.isCancelled() ? 1 : 0; },
+                                    true);
+            EXPECT_TRUE (job.waitWhileLoopRuns ({}));
+        }
+        EXPECT_EQ (startedStopped->load(), 1);
+
+        serveCatalogue ({ entry (2057, "Taldo-M", "2.07", "taldo_m_2.07.bin") });
+        server.serve ("/taldo_m_2.07.bin", LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096)));
+
+        int asked = 0;
+        const auto onlyFirst = [&asked] { return asked++ == 0; };
+        EXPECT_EQ (quorlax::downloadFirmwareFile (server.base() + "taldo_m_2.07.bin", workFolder().getChildFile ("taldo_m_2.07.bin"),
+                                                  sizes, onlyFirst).getErrorMessage(),
+                   "the download was stopped");
+
+        asked = 0;
+        juce::ValueTree tree ("firmwares");
+        EXPECT_EQ (quorlax::fetchFirmwareCatalogueInBackground (2057, tree, onlyFirst).getErrorMessage(), quorlax::fetchCancelledText);
+
+        EXPECT_EQ (server.totalRequests(), 0);
+        EXPECT_EQ (tree.getNumChildren(), 0);
+        EXPECT_TRUE (filesIn (workFolder()).isEmpty());
+    }
+
+    // The program quits cleanly, its static objects' destructors and the network layer's exit
+    // included, while requests it stopped are still in each phase: a small program runs the
+    // program's quit path with such requests, and must end with nothing reported.
+    TEST_F (ServerStop, QuittingWhileStoppedRequestsAreInEveryPhaseEndsCleanly)
+    {
+        juce::StringArray args { PLEXA_SERVER_QUIT_PROBE, workFolder().getFullPathName(),
+                                 "https://quit.held.test/taldo_m_2.07.bin" };
+
+        SilentServer silent;
+        auto late = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+        late.headerDelayMs = 120000;
+        server.serve ("/late/taldo_m_2.07.bin", late);
+        auto pausing = LoopbackHttpServer::bytes (LoopbackHttpServer::generatedBody (4096));
+        pausing.pauseAfterBytes = 100;
+        pausing.pauseMs = 120000;
+        server.serve ("/pausing/taldo_m_2.07.bin", pausing);
+
+        if (cancelEndsRequestsUnderWay())
+        {
+            args.add ("https://127.0.0.1:" + juce::String (silent.port()) + "/taldo_m_2.07.bin");
+            args.add (server.base() + "late/taldo_m_2.07.bin");
+            args.add (server.base() + "pausing/taldo_m_2.07.bin");
+        }
+        else
+        {
+            std::cout << "[ SKIPPED  ] handshake, head, body: " << noCancelUnderWine << std::endl;
+        }
+
+       #if ! JUCE_WINDOWS
+        UntakenListener untaken;
+        if (untaken.dropsConnections())
+            args.add ("http://127.0.0.1:" + juce::String (untaken.port()) + "/taldo_m_2.07.bin");
+       #endif
+
+        juce::ChildProcess probe;
+        ASSERT_TRUE (probe.start (args));
+
+        juce::MemoryOutputStream output;
+        const auto started = nowMs();
+        char chunk[4096];
+        while (nowMs() - started < 90000.0)
+        {
+            const auto got = probe.readProcessOutput (chunk, (int) sizeof (chunk));
+            if (got > 0)
+                output.write (chunk, (size_t) got);
+            else if (! probe.isRunning())
+                break;
+            else
+                juce::Thread::sleep (20);
+        }
+
+        const auto text = output.toString();
+        ASSERT_FALSE (probe.isRunning()) << "the program did not end\n" << text;
+        EXPECT_EQ (probe.getExitCode(), 0u) << text;
+        for (const auto* mark : { "Sanitizer", "Leaked objects" })
+            EXPECT_FALSE (text.contains (mark)) << text;
+
+        // The server saw every request that was to reach it.
+        if (cancelEndsRequestsUnderWay())
+        {
+            EXPECT_GT (silent.taken(), 0);
+            EXPECT_EQ (server.requestCount ("/late/taldo_m_2.07.bin"), 1);
+            EXPECT_EQ (server.requestCount ("/pausing/taldo_m_2.07.bin"), 1);
+        }
+        EXPECT_TRUE (filesIn (workFolder()).isEmpty()) << filesIn (workFolder()).joinIntoString (", ");
     }
 }
