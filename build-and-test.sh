@@ -76,8 +76,8 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 # of the MIDI callbacks, and of the requests to the server with their watchdogs and stops), so only
 # their folders are compiled into its runner; the check below makes sure none of those tests lives
 # elsewhere.
-tsan_groups='^(Link|UpgraderMidi|FirmwareServer|FirmwareDownloadTest|FirmwareCatalogueFetch|SecureServer|ServerStop)'
-tsan_filter='Link*:UpgraderMidi*:FirmwareServer.*:FirmwareDownloadTest.*:FirmwareCatalogueFetch.*:SecureServer*:ServerStop*'
+tsan_groups='^(Link|UpgraderMidi|FirmwareServer|FirmwareDownloadTest|FirmwareCatalogueFetch|SecureServer|ServerStop|RelativeRedirect|ServerNameLookup)'
+tsan_filter='Link*:UpgraderMidi*:FirmwareServer.*:FirmwareDownloadTest.*:FirmwareCatalogueFetch.*:SecureServer*:ServerStop*:RelativeRedirect.*:ServerNameLookup.*'
 build_tsan() {
     configure_build "$PLEXA_ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_WERROR=ON \
         "${tsan_lines[@]}" \
