@@ -93,15 +93,21 @@ namespace Platform
         {
             virtual ~SystemCalls() = default;
             virtual int openAt (int folder, const char* name, int flags, mode_t mode);
+            virtual ssize_t readLinkAt (int folder, const char* name, char* buffer, size_t size);
             virtual ssize_t write (int fd, const void* data, size_t size);
             virtual int flock (int fd, int operation);
             virtual int fsync (int fd);
             virtual int renameAt (int folder, const char* from, const char* to);
             virtual int close (int fd);
+            virtual int fchmod (int fd, mode_t mode);
+            virtual int fchown (int fd, uid_t owner, gid_t group);
+            virtual int fsetxattr (int fd, const char* name, const void* value, size_t size);
+            virtual int fremovexattr (int fd, const char* name);
             virtual void targetChecked() {}
         };
 
-        // Puts calls in place for the saves that follow (null: the real ones again).
+        // Puts calls in place for the saves that follow (null: the real ones again); safe while
+        // another thread saves.
         static void setSystemCallsForTests (SystemCalls* calls);
        #endif
 
