@@ -3,9 +3,11 @@
 #if ! JUCE_WINDOWS
  #include "shell/save/Calls.h"
  #include "shell/save/FileMetadata.h"
+ #include "shell/save/InPlaceWrite.h"
  #include "shell/save/PathWalk.h"
  #include "shell/save/SaveErrors.h"
  #include "shell/save/SaveStream.h"
+ #include "shell/save/TargetAccess.h"
  #include "shell/save/TemporaryFile.h"
 
  #include <cerrno>
@@ -14,8 +16,8 @@
  #include <unistd.h>
 
 // The save on Linux and the other POSIX systems: this file only orders the steps; the path walk,
-// the temporary file, the stream and the copy of the old file's owner, attributes and mode are
-// units of their own.
+// the check of the target, the temporary file, the stream, the copy of the old file's owner,
+// attributes and mode, and the write into the file itself are units of their own.
 
 namespace Platform
 {
@@ -23,8 +25,9 @@ namespace Platform
     {
         Saving::WalkEnd where;
         Target kind = Target::userFile;
+        Saving::OpenTarget old;          // the existing user's file, when there is one
         std::string temporaryName;
-        Saving::Attributes attributes;
+        bool keepTemporary = false;      // it holds the only whole copy of the new content
 
         juce::String folderShown() const   { return Saving::shown (where.folderPath); }
         std::string targetPath() const     { return where.folderPath + "/" + where.name; }
@@ -44,36 +47,18 @@ namespace Platform
             return;
         }
 
-        // The old file's attributes, which a user's file keeps; read now, from the file checked.
-        if (kind == Target::userFile && where.exists && S_ISREG (where.info.st_mode))
+        // A user's file is opened as it is checked, and kept open: what it keeps is read from it,
+        // and content written into it goes into it.
+        if (kind == Target::userFile && where.exists)
         {
-            bool pathOnly = false;
-            Saving::Descriptor old (::openat (where.folder.get(), where.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            state->old = Saving::openTarget (where.folder.get(), where.name, state->targetPath());
 
-            if (! old.valid())
+            if (! state->old.fd.valid())
             {
-                pathOnly = true;
-                old = Saving::Descriptor (::openat (where.folder.get(), where.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-            }
-
-            // Another save may have replaced it since it was looked at: the one opened counts.
-            struct stat opened {};
-
-            if (! old.valid() || ::fstat (old.get(), &opened) != 0)
-            {
-                failure = Saving::describeError (errno, state->folderShown());
+                refused = state->old.refusal.isNotEmpty();
+                failure = refused ? state->old.refusal : Saving::describeError (state->old.error, state->folderShown());
                 return;
             }
-
-            if (! S_ISREG (opened.st_mode))
-            {
-                refused = true;
-                failure = Saving::notRegularFile (state->targetPath());
-                return;
-            }
-
-            where.info = opened;
-            state->attributes = Saving::readAttributes (old.get(), pathOnly);
         }
 
         Saving::calls().targetChecked();
@@ -97,10 +82,10 @@ namespace Platform
     }
 
     // Removes the temporary file when it did not replace the target, while it is still held, and
-    // only when the name still leads to it.
+    // only when the name still leads to it; kept when it holds the only whole new content.
     void FileReplacement::discard()
     {
-        if (! committed && stream != nullptr)
+        if (! committed && ! state->keepTemporary && stream != nullptr)
             Saving::removeIfStillNamed (state->where.folder.get(), state->temporaryName,
                                         static_cast<Saving::SaveStream&> (*stream).descriptor());
 
@@ -115,6 +100,8 @@ namespace Platform
         auto& out = static_cast<Saving::SaveStream&> (*stream);
         auto& where = state->where;
         const int fd = out.descriptor();
+        const bool userFile = state->kind == Target::userFile;
+        const bool exists = state->old.fd.valid();
 
         const auto failWith = [this] (juce::String why)
         {
@@ -137,12 +124,28 @@ namespace Platform
         if ((juce::int64) info.st_size != expectedSize)
             return failWith ("not all of the file could be written in " + state->folderShown() + ": check that the disk has free space and save again");
 
-        if (state->kind == Target::userFile && where.exists)
+        // A file whose owner or group a new file cannot take, or that has other names, is
+        // written into: the new content first whole and synced in the private copy.
+        bool ownerKept = true;
+
+        if (exists)
+            if (const auto error = Saving::takeOwnerAndGroup (fd, state->old.info, ownerKept); error != 0)
+                return fail (error);
+
+        if (exists && (! ownerKept || state->old.info.st_nlink > 1))
+            return writeIntoTarget();
+
+        if (exists)
         {
-            if (const auto error = Saving::keepMetadata (fd, where.info, state->attributes); error != 0)
+            if (const auto error = Saving::takePermissions (state->old.fd.get(), state->old.info, fd); error != 0)
                 return fail (error);
         }
-        else if (Saving::calls().fchmod (fd, state->kind == Target::userFile ? Saving::newFileMode() : 0600) != 0)
+        else if (userFile)
+        {
+            if (const auto error = Saving::takeCreatedMode (where.folder.get(), where.name, fd); error != 0)
+                return fail (error);
+        }
+        else if (Saving::calls().fchmod (fd, 0600) != 0 && ! Saving::cannotHold (errno))
         {
             return fail (errno);
         }
@@ -154,8 +157,8 @@ namespace Platform
         struct stat now {};
 
         if (::fstatat (where.folder.get(), where.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
-             && ! S_ISREG (now.st_mode) && ! (S_ISLNK (now.st_mode) && state->kind == Target::privateFile))
-            return failWith (Saving::shown (state->targetPath()) + " was changed into something else than a file during the save and was left as it is");
+             && ! S_ISREG (now.st_mode) && ! (S_ISLNK (now.st_mode) && ! userFile))
+            return failWith (changedDuringSave());
 
         // Renamed while still locked, so no other save removes it meanwhile.
         if (Saving::calls().renameAt (where.folder.get(), state->temporaryName.c_str(), where.name.c_str()) != 0)
@@ -176,6 +179,49 @@ namespace Platform
             Saving::calls().close (folder);
         }
 
+        return true;
+    }
+
+    juce::String FileReplacement::changedDuringSave() const
+    {
+        return Saving::shown (state->targetPath()) + " was changed into something else than a file during the save and was left as it is";
+    }
+
+    // The content goes into the file itself once the private copy holds it whole and synced; the
+    // copy goes when that write is synced, and stays, named in the failure, when it is not.
+    bool FileReplacement::writeIntoTarget()
+    {
+        auto& out = static_cast<Saving::SaveStream&> (*stream);
+        const auto& where = state->where;
+        const int targetFd = state->old.fd.get();
+
+        const auto fail = [this] (juce::String why)
+        {
+            failure = std::move (why);
+            discard();
+            return false;
+        };
+
+        if (! state->old.writable)
+            return fail (Saving::describeError (ETXTBSY, state->folderShown()));
+
+        if (const auto error = Saving::syncDescriptor (out.descriptor()); error != 0)
+            return fail (Saving::describeError (error, state->folderShown()));
+
+        if (! Saving::stillNamed (where.folder.get(), where.name, targetFd))
+            return fail (changedDuringSave());
+
+        if (const auto error = Saving::writeInPlace (out.descriptor(), targetFd); error != 0)
+        {
+            state->keepTemporary = true;
+            return fail (Saving::describeError (error, state->folderShown()) + "; the whole new content is kept in "
+                         + Saving::shown (where.folderPath + "/" + state->temporaryName));
+        }
+
+        committed = true;
+        Saving::removeIfStillNamed (where.folder.get(), state->temporaryName, out.descriptor());
+        out.close();
+        stream.reset();
         return true;
     }
 }

@@ -5,27 +5,24 @@
 #if ! JUCE_WINDOWS
  #include <string>
  #include <sys/stat.h>
- #include <utility>
- #include <vector>
 
 namespace Platform::Saving
 {
-    // The extended attributes of a file (the access ACL among them).
-    struct Attributes
-    {
-        std::vector<std::pair<std::string, std::vector<char>>> values;
-        bool read = false;
-    };
+    // True for an error by which a file system says it cannot hold a mode, owner, ACL or
+    // attribute (EPERM, ENOSYS, EOPNOTSUPP): the file then stays as a plain create made it.
+    bool cannotHold (int error);
 
-    // Read through fd, or through the file's entry in /proc when fd was opened for its path only.
-    Attributes readAttributes (int fd, bool pathOnly);
+    // Gives the new file at fd the old file's owner and group where the process may set them.
+    // 0, or the error that must fail the save; true in kept when both are the old file's now.
+    int takeOwnerAndGroup (int fd, const struct stat& old, bool& kept);
 
-    // Gives the new file at fd the old file's owner and group where the process may set them,
-    // its ACL and other attributes and its mode (without set-ID bits when the owner or group
-    // could not be kept): 0, or the error that must fail the save.
-    int keepMetadata (int fd, const struct stat& old, const Attributes& attributes);
+    // Gives the new file at fd the old file's (at oldFd) ACL and mode with its set-ID and sticky
+    // bits, and the extended attributes a copy keeps: 0, or the error that must fail the save.
+    int takePermissions (int oldFd, const struct stat& old, int fd);
 
-    // The mode a new file takes: 0666 less the umask.
-    mode_t newFileMode();
+    // Gives the new file at fd exactly the mode and ACL that a create with 0666 gives in the
+    // folder (the umask, or the folder's default ACL), as the system itself answers for an empty
+    // file made and removed at once: 0, or the error that must fail the save.
+    int takeCreatedMode (int folder, const std::string& targetName, int fd);
 }
 #endif

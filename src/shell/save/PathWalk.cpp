@@ -139,6 +139,14 @@ namespace Platform::Saving
                 std::string target (PATH_MAX, '\0');
                 const auto length = calls().readLinkAt (r.folder.get(), name.c_str(), target.data(), target.size());
 
+                // No longer a link (EINVAL) when it was changed since its look: looked at again.
+                if (length < 0 && errno == EINVAL)
+                {
+                    --links;
+                    names.push_front (name);
+                    continue;
+                }
+
                 if (length <= 0 || (size_t) length >= target.size())
                     return fail (length < 0 ? errno : ENOENT);
 
