@@ -560,5 +560,45 @@ namespace FileReplacementTest
         EXPECT_LT (::getxattr (path, "security.capability", nullptr, 0), 0);
         EXPECT_EQ (modeOf (target) & 07777, (mode_t) 0755);
     }
+
+    TEST (FileReplacement, AFolderSwappedForAnotherAccountsLinkJustBeforeItsOpenIsNotFollowed)
+    {
+        const auto account = PlexaTest::otherAccount();
+
+        if (! account)
+            GTEST_SKIP() << "links of another account need root to make";
+
+        PlexaTest::TempFolder folder;
+        const auto shared = folder.file ("shared");
+        const auto maps = shared.getChildFile ("maps");
+        const auto moved = shared.getChildFile ("maps moved");
+        const auto elsewhere = folder.file ("elsewhere");
+        ASSERT_TRUE (maps.createDirectory() && elsewhere.createDirectory());
+        ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 01777), 0);
+        ASSERT_TRUE (elsewhere.getChildFile ("a.plexa").replaceWithText ("mine"));
+
+        // Another account swaps the folder for its own link between the save's look at the
+        // folder and its open of it.
+        bool swapped = false;
+        PlexaTest::SaveCalls calls;
+        calls.create = [&] (const char* name, int flags)
+        {
+            if (! swapped && std::strcmp (name, "maps") == 0 && (flags & O_DIRECTORY) != 0)
+            {
+                swapped = true;
+                EXPECT_EQ (::rename (maps.getFullPathName().toRawUTF8(), moved.getFullPathName().toRawUTF8()), 0);
+                EXPECT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), maps.getFullPathName().toRawUTF8()), 0);
+                EXPECT_EQ (::lchown (maps.getFullPathName().toRawUTF8(), account->uid, account->gid), 0);
+            }
+
+            return 1;
+        };
+
+        const auto saved = save (maps.getChildFile ("a.plexa"), "new");
+        EXPECT_TRUE (swapped);
+        EXPECT_EQ (saved.getErrorMessage(), maps.getFullPathName() + " is a link of another user's in a shared folder, which is not followed");
+        EXPECT_EQ (elsewhere.getChildFile ("a.plexa").loadFileAsString(), "mine");
+        EXPECT_TRUE (othersIn (elsewhere, elsewhere.getChildFile ("a.plexa")).isEmpty());
+    }
    #endif
 }

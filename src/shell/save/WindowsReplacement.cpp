@@ -14,8 +14,10 @@
  #include <algorithm>
  #include <utility>
 
-// The save on Windows: the same rule with the system's own calls. Windows keeps no modes; the new
-// file takes the permissions of its folder.
+// The save on Windows: the same rule with the system's own calls. A file marked read-only is
+// refused; a saved file keeps its hidden, system, archive and not-indexed attributes. Windows keeps
+// no modes: the new file takes the access list that its folder gives a new file, not one set on
+// the old file itself.
 
 namespace Platform
 {
@@ -134,7 +136,16 @@ namespace Platform
     {
         juce::File target, temporary;
         Target kind = Target::userFile;
+        DWORD keptAttributes = 0;   // the old file's attributes that the new one takes
     };
+
+    namespace
+    {
+        // The attributes a saved file keeps; read-only is refused before, and the others
+        // (compressed, encrypted, sparse) are the folder's or the file system's to give.
+        constexpr DWORD attributesKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+                                       | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    }
 
     FileReplacement::FileReplacement (const juce::File& file, Target kind)
         : state (std::make_unique<State>())
@@ -157,6 +168,21 @@ namespace Platform
             failure = folder.exists() ? "a part of " + folder.getFullPathName() + " is not a folder"
                                       : describeError (ERROR_PATH_NOT_FOUND, folder.getFullPathName());
             return;
+        }
+
+        // A file the user marked read-only is refused as a read-only file is everywhere else.
+        const auto attributes = GetFileAttributesW (found.file.getFullPathName().toWideCharPointer());
+
+        if (kind == Target::userFile && attributes != INVALID_FILE_ATTRIBUTES)
+        {
+            if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            {
+                refused = true;
+                failure = found.file.getFullPathName() + " is read-only: save under another name or make it writable first";
+                return;
+            }
+
+            state->keptAttributes = attributes & attributesKept;
         }
 
         removeLeftovers (found.file);
@@ -230,6 +256,13 @@ namespace Platform
 
         if (state->target.isDirectory())
             return fail (state->target.getFullPathName() + " is a folder");
+
+        if (state->keptAttributes != 0)
+        {
+            FILE_BASIC_INFO basic {};
+            basic.FileAttributes = state->keptAttributes;
+            SetFileInformationByHandle (out.native(), FileBasicInfo, &basic, sizeof (basic));
+        }
 
         // Replaced while still held, so no other save removes it meanwhile; the write-through
         // returns only when the rename is on the disk. A target held open by another program for
