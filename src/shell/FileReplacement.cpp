@@ -29,6 +29,13 @@ namespace Platform
         std::string temporaryName;
         bool keepTemporary = false;      // it holds the only whole copy of the new content
 
+        // Where the temporary file is when the target's folder takes none: the temporary folder.
+        Saving::Descriptor copyFolder;
+        std::string copyFolderPath;
+
+        int temporaryFolder() const                { return copyFolder.valid() ? copyFolder.get() : where.folder.get(); }
+        std::string temporaryPath() const          { return (copyFolder.valid() ? copyFolderPath : where.folderPath) + "/" + temporaryName; }
+
         juce::String folderShown() const   { return Saving::shown (where.folderPath); }
         std::string targetPath() const     { return where.folderPath + "/" + where.name; }
     };
@@ -64,7 +71,27 @@ namespace Platform
         Saving::calls().targetChecked();
         Saving::removeLeftovers (where.folder.get(), where.name);
 
-        const auto temporary = Saving::makeTemporaryFile (where.folder.get(), where.name);
+        auto temporary = Saving::makeTemporaryFile (where.folder.get(), where.name);
+
+        // A folder the user may not write that holds a file the user may: the private copy goes
+        // into the temporary folder, and the content then into the file itself.
+        if (temporary.fd < 0 && (temporary.error == EACCES || temporary.error == EPERM) && state->old.writable)
+        {
+            state->copyFolderPath = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName().toStdString();
+            state->copyFolder = Saving::Descriptor (Saving::calls().openAt (AT_FDCWD, state->copyFolderPath.c_str(),
+                                                                            O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+
+            if (state->copyFolder.valid())
+            {
+                Saving::removeLeftovers (state->copyFolder.get(), where.name);
+                const auto elsewhere = Saving::makeTemporaryFile (state->copyFolder.get(), where.name);
+
+                if (elsewhere.fd >= 0)
+                    temporary = elsewhere;
+                else
+                    state->copyFolder.reset();
+            }
+        }
 
         if (temporary.fd < 0)
         {
@@ -86,7 +113,7 @@ namespace Platform
     void FileReplacement::discard()
     {
         if (! committed && ! state->keepTemporary && stream != nullptr)
-            Saving::removeIfStillNamed (state->where.folder.get(), state->temporaryName,
+            Saving::removeIfStillNamed (state->temporaryFolder(), state->temporaryName,
                                         static_cast<Saving::SaveStream&> (*stream).descriptor());
 
         stream.reset();
@@ -132,7 +159,7 @@ namespace Platform
             if (const auto error = Saving::takeOwnerAndGroup (fd, state->old.info, ownerKept); error != 0)
                 return fail (error);
 
-        if (exists && (! ownerKept || state->old.info.st_nlink > 1))
+        if (exists && (! ownerKept || state->old.info.st_nlink > 1 || state->copyFolder.valid()))
             return writeIntoTarget();
 
         if (exists)
@@ -215,11 +242,11 @@ namespace Platform
         {
             state->keepTemporary = true;
             return fail (Saving::describeError (error, state->folderShown()) + "; the whole new content is kept in "
-                         + Saving::shown (where.folderPath + "/" + state->temporaryName));
+                         + Saving::shown (state->temporaryPath()));
         }
 
         committed = true;
-        Saving::removeIfStillNamed (where.folder.get(), state->temporaryName, out.descriptor());
+        Saving::removeIfStillNamed (state->temporaryFolder(), state->temporaryName, out.descriptor());
         out.close();
         stream.reset();
         return true;

@@ -33,7 +33,8 @@ namespace Platform
     //    a rename; the folder is then synced. A new file takes exactly what a create with 0666
     //    gives in that folder (the umask or the folder's default ACL).
     //  - Otherwise (another owner's or group's file the user may write, a file with more than one
-    //    name) the content is written into the file itself, which so keeps its owner, group, mode,
+    //    name, a file the user may write in a folder the user may not, whose private copy is then
+    //    made in the temporary folder) the content is written into the file itself, which so keeps its owner, group, mode,
     //    ACL, attributes and every name; the system drops set-ID bits and capabilities on such a
     //    write as it does on any. The temporary copy goes once that write is synced; a failure
     //    meanwhile keeps it and names it.

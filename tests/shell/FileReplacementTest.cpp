@@ -600,5 +600,42 @@ namespace FileReplacementTest
         EXPECT_EQ (elsewhere.getChildFile ("a.plexa").loadFileAsString(), "mine");
         EXPECT_TRUE (othersIn (elsewhere, elsewhere.getChildFile ("a.plexa")).isEmpty());
     }
+
+    TEST (FileReplacement, AWritableFileInAFolderTheUserMayNotWriteIsSavedAsACopyWouldSaveIt)
+    {
+        PlexaTest::TempFolder folder;
+        const auto closed = folder.file ("closed");
+        const auto target = closed.getChildFile ("a.plexa");
+        ASSERT_TRUE (closed.createDirectory());
+        ASSERT_TRUE (target.replaceWithText ("old"));
+
+        const auto steps = [&]
+        {
+            ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0555), 0);
+            const auto saved = save (target, "new");
+            EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+            EXPECT_EQ (target.loadFileAsString(), "new");
+
+            const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+            for (const auto& f : temp.findChildFiles (juce::File::findFiles, false, ".a.plexa*"))
+                EXPECT_FALSE (FileReplacement::isTemporaryNameOf (f.getFileName(), "a.plexa")) << f.getFullPathName();
+        };
+
+        // Root writes in every folder: the steps then run as another account, owner of both.
+        if (const auto account = PlexaTest::otherAccount())
+        {
+            ASSERT_EQ (::chmod (folder.get().getFullPathName().toRawUTF8(), 0755), 0);
+            ASSERT_EQ (::chown (closed.getFullPathName().toRawUTF8(), account->uid, account->gid), 0);
+            ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), account->uid, account->gid), 0);
+            PlexaTest::runAs (*account, steps);
+        }
+        else
+        {
+            steps();
+        }
+
+        ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0755), 0);
+        EXPECT_TRUE (othersIn (closed, target).isEmpty());
+    }
    #endif
 }
