@@ -151,15 +151,16 @@ namespace Platform
         if ((juce::int64) info.st_size != expectedSize)
             return failWith ("not all of the file could be written in " + state->folderShown() + ": check that the disk has free space and save again");
 
-        // A file whose owner or group a new file cannot take, or that has other names, is
-        // written into: the new content first whole and synced in the private copy.
+        // A file whose owner or group a new file cannot take, or whose folder takes no new file,
+        // is written into: the new content first whole and synced in the private copy. A file
+        // with other names is replaced at this name, so the name never shows half a write.
         bool ownerKept = true;
 
         if (exists)
             if (const auto error = Saving::takeOwnerAndGroup (fd, state->old.info, ownerKept); error != 0)
                 return fail (error);
 
-        if (exists && (! ownerKept || state->old.info.st_nlink > 1 || state->copyFolder.valid()))
+        if (exists && (! ownerKept || state->copyFolder.valid()))
             return writeIntoTarget();
 
         if (exists)

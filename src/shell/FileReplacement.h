@@ -11,7 +11,8 @@
 
 namespace Platform
 {
-    // Writes a file whole or not at all. Every file the program writes goes through here.
+    // Writes a file whole or not at all, and keeps what the file was as the system lets it (as
+    // told below). Every file the program writes goes through here.
     //
     // The path is followed one step at a time as the system follows it: each link from the real
     // folder that holds it (so ".." in a link's target is the real folder's parent), and in a
@@ -27,17 +28,20 @@ namespace Platform
     // the target's name, a mark of the program's own and a random part (never longer than the 255
     // bytes a file system takes), private (0600) and locked while the save runs, and synced. Then:
     //
-    //  - When that file can take the old one's owner and group and the old file has one name only,
-    //    it takes them, the old file's ACL, its extended attributes (never a file capability, nor
-    //    what the system itself sets) and its mode with its set-ID bits, and replaces the target by
-    //    a rename; the folder is then synced. A new file takes exactly what a create with 0666
-    //    gives in that folder (the umask or the folder's default ACL).
-    //  - Otherwise (another owner's or group's file the user may write, a file with more than one
-    //    name, a file the user may write in a folder the user may not, whose private copy is then
-    //    made in the temporary folder) the content is written into the file itself, which so keeps its owner, group, mode,
-    //    ACL, attributes and every name; the system drops set-ID bits and capabilities on such a
-    //    write as it does on any. The temporary copy goes once that write is synced; a failure
-    //    meanwhile keeps it and names it.
+    //  - When that file can take the old one's owner and group, it takes them, the old file's
+    //    ACL, its extended attributes (never a file capability, nor what the system itself sets)
+    //    and its mode with its set-ID bits, and replaces the target by a rename; the folder is
+    //    then synced. So the name always shows the old or the new content whole. A file with
+    //    more than one name is replaced at the name saved only: its other names keep the old
+    //    content. Flags set with chattr (other than the locks refused above), the inode and the
+    //    times are the new file's. A new file takes exactly what a create with 0666 gives in that
+    //    folder (the umask or the folder's default ACL).
+    //  - Otherwise (another owner's or group's file the user may write; a file the user may write
+    //    in a folder the user may not, whose private copy is then made in the temporary folder)
+    //    the content is written into the file itself, which so keeps its owner, group, mode, ACL,
+    //    attributes and every name; the system drops set-ID bits and capabilities on such a
+    //    write as it does on any. The private copy goes once that write is synced; a failure
+    //    meanwhile keeps it and names it, as the file may then hold part of the new content.
     //
     // A mode, owner, ACL or attribute that the file system cannot hold (a FAT or exFAT stick, a
     // shared NTFS volume) is no reason to fail: the file is then what a plain create gives there.

@@ -765,7 +765,7 @@ TEST_F (SavingFilesTest, ASaveKeepsTheOwnerAndGroupOfAFileOfAnyAccountThatTheSav
     }
 }
 
-TEST_F (SavingFilesTest, AFileWithMoreThanOneNameKeepsThemAll)
+TEST_F (SavingFilesTest, AFileWithMoreThanOneNameIsReplacedAtTheNameSavedOnly)
 {
     for (const auto& saver : savers())
     {
@@ -775,8 +775,8 @@ TEST_F (SavingFilesTest, AFileWithMoreThanOneNameKeepsThemAll)
         ASSERT_EQ (::link (saver.target.getFullPathName().toRawUTF8(), other.getFullPathName().toRawUTF8()), 0);
 
         ASSERT_TRUE (saver.save());
-        EXPECT_NE (other.loadFileAsString(), "old");
-        EXPECT_EQ (other.loadFileAsString(), saver.target.loadFileAsString());
+        EXPECT_NE (saver.target.loadFileAsString(), "old");
+        EXPECT_EQ (other.loadFileAsString(), "old");
         EXPECT_EQ (othersIn (saver.target.getParentDirectory(), saver.target), juce::Array<juce::File> { other });
         ASSERT_TRUE (other.deleteFile());
     }

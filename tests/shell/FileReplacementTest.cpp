@@ -433,46 +433,6 @@ namespace FileReplacementTest
         EXPECT_EQ (linked.loadFileAsString(), "linked");
     }
 
-    TEST (FileReplacement, AFileWithOtherNamesIsWrittenIntoOnlyAfterTheWholeCopyIsSynced)
-    {
-        PlexaTest::TempFolder folder;
-        const auto target = folder.file ("linked.plexa");
-        const auto other = folder.file ("other name.plexa");
-        ASSERT_TRUE (target.replaceWithText ("old"));
-        ASSERT_EQ (::link (target.getFullPathName().toRawUTF8(), other.getFullPathName().toRawUTF8()), 0);
-
-        {
-            PlexaTest::SaveCalls calls;
-            const auto saved = save (target, "new content");
-            ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
-            EXPECT_EQ (calls.only ({ "write", "sync file", "truncate", "rename" }),
-                       (std::vector<std::string> { "write", "sync file", "write", "truncate", "sync file" }));
-        }
-
-        struct stat a {}, b {};
-        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &a), 0);
-        ASSERT_EQ (::stat (other.getFullPathName().toRawUTF8(), &b), 0);
-        EXPECT_EQ (a.st_ino, b.st_ino);
-        EXPECT_EQ (a.st_nlink, (nlink_t) 2);
-        EXPECT_EQ (other.loadFileAsString(), "new content");
-        EXPECT_TRUE (othersIn (folder.get(), target).size() == 1);
-
-        // A write into the file that fails keeps the whole new content in the private copy.
-        {
-            PlexaTest::SaveCalls calls;
-            calls.change = [] (const std::string& call) { return call == "truncate" ? PlexaTest::SaveCalls::failWith (EIO) : 1; };
-            const auto saved = save (target, "newer");
-            EXPECT_TRUE (saved.getErrorMessage().contains ("; the whole new content is kept in " + folder.get().getFullPathName() + "/.linked.plexa"))
-                << saved.getErrorMessage();
-        }
-
-        const auto kept = othersIn (folder.get(), target);
-        ASSERT_EQ (kept.size(), 2);
-        const auto copy = kept[0] == other ? kept[1] : kept[0];
-        EXPECT_EQ (copy.loadFileAsString(), "newer");
-        EXPECT_EQ (modeOf (copy) & 07777, (mode_t) 0600);
-    }
-
     TEST (FileReplacement, ReadOnlyAndLockedFilesAreRefusedByTheirNameAndLock)
     {
         PlexaTest::TempFolder folder;
@@ -601,7 +561,7 @@ namespace FileReplacementTest
         EXPECT_TRUE (othersIn (elsewhere, elsewhere.getChildFile ("a.plexa")).isEmpty());
     }
 
-    TEST (FileReplacement, AWritableFileInAFolderTheUserMayNotWriteIsSavedAsACopyWouldSaveIt)
+    TEST (FileReplacement, AWritableFileInAFolderTheUserMayNotWriteIsWrittenIntoAfterItsWholeCopyIsSynced)
     {
         PlexaTest::TempFolder folder;
         const auto closed = folder.file ("closed");
@@ -612,11 +572,33 @@ namespace FileReplacementTest
         const auto steps = [&]
         {
             ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0555), 0);
-            const auto saved = save (target, "new");
-            EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
-            EXPECT_EQ (target.loadFileAsString(), "new");
-
             const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+            {
+                PlexaTest::SaveCalls calls;
+                const auto saved = save (target, "new content");
+                EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+                EXPECT_EQ (calls.only ({ "write", "sync file", "truncate", "rename" }),
+                           (std::vector<std::string> { "write", "sync file", "write", "truncate", "sync file" }));
+            }
+
+            EXPECT_EQ (target.loadFileAsString(), "new content");
+
+            // A write into the file that fails keeps the whole new content in the private copy.
+            {
+                PlexaTest::SaveCalls calls;
+                calls.change = [] (const std::string& call) { return call == "truncate" ? PlexaTest::SaveCalls::failWith (EIO) : 1; };
+                const auto saved = save (target, "newer");
+                const auto keptIn = saved.getErrorMessage().fromFirstOccurrenceOf ("; the whole new content is kept in ", false, false);
+                EXPECT_TRUE (keptIn.startsWith (temp.getFullPathName() + "/.a.plexa")) << saved.getErrorMessage();
+                EXPECT_EQ (juce::File (keptIn).loadFileAsString(), "newer");
+                EXPECT_EQ (modeOf (juce::File (keptIn)) & 07777, (mode_t) 0600);
+            }
+
+            // The next save takes the copy left behind away.
+            EXPECT_TRUE (save (target, "newest").wasOk());
+            EXPECT_EQ (target.loadFileAsString(), "newest");
+
             for (const auto& f : temp.findChildFiles (juce::File::findFiles, false, ".a.plexa*"))
                 EXPECT_FALSE (FileReplacement::isTemporaryNameOf (f.getFileName(), "a.plexa")) << f.getFullPathName();
         };
