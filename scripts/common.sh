@@ -23,9 +23,13 @@ ensure_packages() {
 }
 
 # openssl: the tests' own certificate authority and TLS server; util-linux (unshare, mount) lets
-# them trust it in a private mount namespace when they run as root.
+# them trust it in a private mount namespace when they run as root. libacl and libattr copy a
+# saved file's ACL and attributes; acl (setfacl), dosfstools, exfatprogs, fusefat, exfat-fuse and
+# ntfs-3g let the save tests try folders with ACLs and FAT, exFAT and NTFS images mounted in user
+# space.
 PLEXA_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config juce-modules-source
-                      libgtest-dev libbenchmark-dev xvfb xauth ccache mold openssl util-linux)
+                      libgtest-dev libbenchmark-dev xvfb xauth ccache mold openssl util-linux
+                      libacl1-dev libattr1-dev acl dosfstools exfatprogs fusefat exfat-fuse ntfs-3g)
 
 # The Windows build: the MinGW-w64 cross compiler and zlib, GoogleTest's sources, Wine to run
 # the tests, and dpkg-dev to unpack the image libraries' Debian sources.

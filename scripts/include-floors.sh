@@ -25,3 +25,12 @@ awk '
         if (wrong) { print "Includes that run against the floors (shell <- document <- unitlink <- editor, upgrader)." > "/dev/stderr"; exit 1 }
         print "Every include in src/ runs to its own floor or below."
     }'
+
+# The save's own units (shell/save) are the file replacement's insides: only the shell reaches them,
+# every other folder goes through shell/FileReplacement.h.
+if inside=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"shell/save/' --include='*.h' --include='*.cpp' . | grep -v '^\./shell/'); then
+    echo "$inside"
+    echo "Includes of the save's own units from outside the shell." >&2
+    exit 1
+fi
+echo "The save's own units are included by the shell only."

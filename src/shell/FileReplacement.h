@@ -11,25 +11,42 @@
 
 namespace Platform
 {
-    // Writes a file whole or not at all, and changes nothing of it but its content. Every file
-    // the program writes goes through here.
+    // Writes a file whole or not at all, and keeps what the file was as the system lets it (as
+    // told below). Every file the program writes goes through here.
     //
     // The path is followed one step at a time as the system follows it: each link from the real
     // folder that holds it (so ".." in a link's target is the real folder's parent), and in a
     // world-writable folder with the sticky bit only a link of this user's or of the folder's
     // owner. The end must be a regular file or not exist yet: a folder, a device, a FIFO or a
-    // socket is never replaced. The folder found is kept open, and the temporary file is made,
-    // synced, renamed over the target and removed relative to that open folder, so what was
-    // checked is what is written even when a folder on the path is changed meanwhile.
+    // socket is never replaced. The folder found is kept open, and every later step is taken
+    // relative to it, so what was checked is what is written even when a folder on the path is
+    // changed meanwhile.
     //
-    // The temporary file is hidden, named by the target's name, a mark of the program's own and a
-    // random part (never longer than the 255 bytes a file system takes), and made private (0600).
-    // At the commit it takes the old file's owner and group (where the process may set them), its
-    // access ACL and other extended attributes and its mode (without set-ID bits when the owner or
-    // group could not be kept), or for a new file the usual mode (0666 less the umask); it is then
-    // synced, renamed over the target, and the folder is synced. A running save holds a lock on its
-    // temporary file; earlier saves' leftovers of exactly the program's form, regular files of this
-    // user's that no running save holds, are removed first. Nothing a user made is ever removed.
+    // A user's file that exists must be one the user may write, as the system answers an open for
+    // writing: a read-only file, or one locked immutable or append-only, is refused and left as it
+    // was. The new content is first written whole into a hidden temporary file beside it, named by
+    // the target's name, a mark of the program's own and a random part (never longer than the 255
+    // bytes a file system takes), private (0600) and locked while the save runs, and synced. Then:
+    //
+    //  - When that file can take the old one's owner and group, it takes them, the old file's
+    //    ACL, its extended attributes (never a file capability, nor what the system itself sets)
+    //    and its mode with its set-ID bits, and replaces the target by a rename; the folder is
+    //    then synced. So the name always shows the old or the new content whole. A file with
+    //    more than one name is replaced at the name saved only: its other names keep the old
+    //    content. Flags set with chattr (other than the locks refused above), the inode and the
+    //    times are the new file's. A new file takes exactly what a create with 0666 gives in that
+    //    folder (the umask or the folder's default ACL).
+    //  - Otherwise (another owner's or group's file the user may write; a file the user may write
+    //    in a folder the user may not, whose private copy is then made in the temporary folder)
+    //    the content is written into the file itself, which so keeps its owner, group, mode, ACL,
+    //    attributes and every name; the system drops set-ID bits and capabilities on such a
+    //    write as it does on any. The private copy goes once that write is synced; a failure
+    //    meanwhile keeps it and names it, as the file may then hold part of the new content.
+    //
+    // A mode, owner, ACL or attribute that the file system cannot hold (a FAT or exFAT stick, a
+    // shared NTFS volume) is no reason to fail: the file is then what a plain create gives there.
+    // Earlier saves' leftovers of exactly the program's form, regular files of this user's that no
+    // running save holds, are removed first. Nothing a user made is ever removed.
     class FileReplacement final
     {
     public:
@@ -93,15 +110,25 @@ namespace Platform
         {
             virtual ~SystemCalls() = default;
             virtual int openAt (int folder, const char* name, int flags, mode_t mode);
+            virtual ssize_t readLinkAt (int folder, const char* name, char* buffer, size_t size);
             virtual ssize_t write (int fd, const void* data, size_t size);
             virtual int flock (int fd, int operation);
             virtual int fsync (int fd);
             virtual int renameAt (int folder, const char* from, const char* to);
             virtual int close (int fd);
+            virtual int fchmod (int fd, mode_t mode);
+            virtual int fchown (int fd, uid_t owner, gid_t group);
+            virtual int ftruncate (int fd, off_t size);
+            // The ACL and mode (libacl's perm_copy_fd) and the other extended attributes that a
+            // copy keeps (libattr's attr_copy_fd, without file capabilities) from one file to
+            // another: 0, or -1 with errno set as the failed call left it.
+            virtual int copyPermissions (int from, int to);
+            virtual int copyAttributes (int from, int to);
             virtual void targetChecked() {}
         };
 
-        // Puts calls in place for the saves that follow (null: the real ones again).
+        // Puts calls in place for the saves that follow (null: the real ones again); safe while
+        // another thread saves.
         static void setSystemCallsForTests (SystemCalls* calls);
        #endif
 
@@ -114,6 +141,8 @@ namespace Platform
         bool refused = false;
 
         void discard();
+        bool writeIntoTarget();
+        juce::String changedDuringSave() const;
 
         JUCE_DECLARE_NON_COPYABLE (FileReplacement)
     };

@@ -11,6 +11,7 @@
 
 #if ! JUCE_WINDOWS
  #include <csignal>
+ #include <cstdlib>
  #include <cstring>
  #include <fcntl.h>
  #include <sys/resource.h>
@@ -697,7 +698,7 @@ TEST_F (SavingFilesTest, ASaveKeepsTheFilesAccessListAndAttributes)
     }
 }
 
-TEST_F (SavingFilesTest, ASaveKeepsTheOwnerAndGroupAndNeverLeavesASetIdBitOnAnotherOwnersFile)
+TEST_F (SavingFilesTest, ASaveKeepsTheOwnerAndGroupOfAFileOfAnyAccountThatTheSaverMayWrite)
 {
     const auto account = PlexaTest::otherAccount();
 
@@ -707,6 +708,8 @@ TEST_F (SavingFilesTest, ASaveKeepsTheOwnerAndGroupAndNeverLeavesASetIdBitOnAnot
     const auto me = ::geteuid();
     const auto myGroup = ::getegid();
 
+    // Root may give a new file any owner, so it replaces; another account writes into a file it
+    // cannot give its owner or group, and the system drops set-ID bits on that write.
     const struct
     {
         const char* what;
@@ -714,15 +717,16 @@ TEST_F (SavingFilesTest, ASaveKeepsTheOwnerAndGroupAndNeverLeavesASetIdBitOnAnot
         gid_t group;
         mode_t mode;
         bool savedByOther;
-        uid_t ownerAfter;
-        gid_t groupAfter;
+        mode_t folderMode;
         mode_t modeAfter;
     } cases[] = {
-        { "another account's file saved by root", account->uid, account->gid, 0644, false, account->uid, account->gid, 0644 },
-        { "another account's set-ID file saved by root", account->uid, account->gid, 06755, false, account->uid, account->gid, 06755 },
-        { "a file of another group", me, account->gid, 0640, false, me, account->gid, 0640 },
-        { "root's set-ID file saved by another account", me, myGroup, 06755, true, account->uid, account->gid, 0755 },
-        { "root's set-group-ID file saved by another account", me, myGroup, 02775, true, account->uid, account->gid, 0775 },
+        { "another account's file saved by root", account->uid, account->gid, 0644, false, 0755, 0644 },
+        { "another account's set-ID file saved by root", account->uid, account->gid, 06755, false, 0755, 06755 },
+        { "a file of another group", me, account->gid, 0640, false, 0755, 0640 },
+        { "root's writable file in a shared folder saved by another account", me, myGroup, 0666, true, 0777, 0666 },
+        { "root's writable file in a sticky shared folder saved by another account", me, myGroup, 0666, true, 01777, 0666 },
+        { "root's file that the other account's group may write", me, account->gid, 0664, true, 0777, 0664 },
+        { "root's writable set-ID file saved by another account", me, myGroup, 06777, true, 0777, 0777 },
     };
 
     for (const auto& saver : savers())
@@ -732,15 +736,15 @@ TEST_F (SavingFilesTest, ASaveKeepsTheOwnerAndGroupAndNeverLeavesASetIdBitOnAnot
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (saver.what) + ", " + c.what);
-            ASSERT_TRUE (saver.save());
+            ASSERT_TRUE (saver.target.replaceWithText ("old"));
             const auto path = saver.target.getFullPathName().toRawUTF8();
             ASSERT_EQ (::chown (path, c.owner, c.group), 0);
             ASSERT_EQ (::chmod (path, c.mode), 0);
-            ASSERT_EQ (::chmod (dir.getFullPathName().toRawUTF8(), c.savedByOther ? 0777 : 0755), 0);
+            ASSERT_EQ (::chmod (dir.getFullPathName().toRawUTF8(), c.folderMode), 0);
 
             if (c.savedByOther)
             {
-                PlexaTest::runAs (*account, [&] { EXPECT_TRUE (saver.save()); });
+                PlexaTest::runAs (*account, [&] { const auto r = saver.result(); EXPECT_TRUE (r.wasOk()) << r.getErrorMessage(); });
             }
             else
             {
@@ -749,15 +753,101 @@ TEST_F (SavingFilesTest, ASaveKeepsTheOwnerAndGroupAndNeverLeavesASetIdBitOnAnot
 
             struct stat info {};
             ASSERT_EQ (::lstat (path, &info), 0);
-            EXPECT_EQ (info.st_uid, c.ownerAfter);
-            EXPECT_EQ (info.st_gid, c.groupAfter);
+            EXPECT_EQ (info.st_uid, c.owner);
+            EXPECT_EQ (info.st_gid, c.group);
             EXPECT_EQ (info.st_mode & 07777, c.modeAfter);
+            EXPECT_NE (saver.target.loadFileAsString(), "old");
             EXPECT_TRUE (othersIn (dir, saver.target).isEmpty());
 
             ASSERT_EQ (::chmod (dir.getFullPathName().toRawUTF8(), 0755), 0);
             ASSERT_EQ (::unlink (path), 0);
         }
     }
+}
+
+TEST_F (SavingFilesTest, AFileWithMoreThanOneNameIsReplacedAtTheNameSavedOnly)
+{
+    for (const auto& saver : savers())
+    {
+        SCOPED_TRACE (saver.what);
+        ASSERT_TRUE (saver.target.replaceWithText ("old"));
+        const auto other = saver.target.getSiblingFile ("other name");
+        ASSERT_EQ (::link (saver.target.getFullPathName().toRawUTF8(), other.getFullPathName().toRawUTF8()), 0);
+
+        ASSERT_TRUE (saver.save());
+        EXPECT_NE (saver.target.loadFileAsString(), "old");
+        EXPECT_EQ (other.loadFileAsString(), "old");
+        EXPECT_EQ (othersIn (saver.target.getParentDirectory(), saver.target), juce::Array<juce::File> { other });
+        ASSERT_TRUE (other.deleteFile());
+    }
+}
+
+namespace
+{
+    // The access ACL and mode of a file, as the system reports them.
+    std::pair<std::vector<char>, mode_t> permissionsOf (const juce::File& f)
+    {
+        return { attributeOf (f, "system.posix_acl_access"), modeOf (f) & 07777 };
+    }
+}
+
+TEST_F (SavingFilesTest, InAFolderWithADefaultAclANewFileGetsWhatACreateGivesAndAnOldOneKeepsItsOwn)
+{
+    const auto shared = folder.file ("shared");
+    ASSERT_TRUE (shared.createDirectory());
+    const auto command = "setfacl -d -m u:65534:rw,g::rw,o::r '" + shared.getFullPathName() + "' 2>&1";
+
+    if (std::system (command.toRawUTF8()) != 0)
+        GTEST_SKIP() << "the file system of the temporary folder keeps no ACLs, or setfacl is missing";
+
+    const auto previous = ::umask (022);
+    const auto created = shared.getChildFile ("created");
+    const int fd = ::open (created.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE (fd, 0);
+    ::close (fd);
+
+    const auto saved = shared.getChildFile ("saved.plexa");
+    const auto result = saveMappingFile (hs, saved, false);
+    ::umask (previous);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    EXPECT_EQ (permissionsOf (saved), permissionsOf (created));
+    EXPECT_EQ (modeOf (saved) & 07777, (mode_t) 0664);
+
+    // A file that has no ACL of its own keeps none: the folder's would open it to others.
+    ASSERT_EQ (std::system (("setfacl -b '" + saved.getFullPathName() + "'").toRawUTF8()), 0);
+    ASSERT_EQ (::chmod (saved.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (saveMappingFile (hs, saved, false).wasOk());
+    EXPECT_TRUE (attributeOf (saved, "system.posix_acl_access").empty());
+    EXPECT_EQ (modeOf (saved) & 07777, (mode_t) 0600);
+}
+
+TEST_F (SavingFilesTest, ATemporaryFolderThatCannotBeMadeFailsWithItsCause)
+{
+    const auto file = folder.file ("a file");
+    ASSERT_TRUE (file.replaceWithText ("not a folder"));
+    const auto* before = std::getenv ("TMPDIR");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv ("TMPDIR", file.getChildFile ("below").getFullPathName().toRawUTF8(), 1);
+
+    std::string why;
+
+    try
+    {
+        PlexaTest::createUniqueTempFolder ("never");
+    }
+    catch (const std::exception& e)
+    {
+        why = e.what();
+    }
+
+    if (before != nullptr)
+        ::setenv ("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv ("TMPDIR");
+
+    EXPECT_NE (why.find ("a temporary folder cannot be made in " + file.getChildFile ("below").getFullPathName().toStdString()), std::string::npos) << why;
+    EXPECT_NE (why.find (std::strerror (ENOTDIR)), std::string::npos) << why;
 }
 
 TEST_F (SavingFilesTest, TheSettingsStoresWriteCheckGoesThroughTheSaveRule)

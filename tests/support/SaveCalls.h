@@ -14,7 +14,8 @@
 namespace PlexaTest
 {
     // The system calls of the saves made while it lives: each recorded in order ("sync file",
-    // "sync folder", "rename", "create", "lock", "write", "close"), and each one passed to the
+    // "sync folder", "rename", "create", "open", "read link", "lock", "write", "truncate",
+    // "close", "chmod", "chown", "permissions", "attributes"), and each one passed to the
     // system unless the test's own answer for it is set, which then stands for the system's
     // (-1 with errno set, as the system fails).
     class SaveCalls : public Platform::FileReplacement::SystemCalls
@@ -31,6 +32,13 @@ namespace PlexaTest
         std::function<int (int fd)> lock, sync, closeAnswer;
         std::function<int()> renameAnswer;
         std::function<void()> afterCheck;
+
+        // Answers a change of the file's metadata or size, by the name it is recorded by
+        // ("chmod", "chown", "permissions", "attributes", "truncate").
+        std::function<int (const std::string& call)> change;
+
+        // Runs just before a link is read, with the link's name.
+        std::function<void (const char* name)> beforeReadLink;
 
         // What kind of file the descriptor is open on.
         static const char* kindOf (int fd)
@@ -59,6 +67,41 @@ namespace PlexaTest
                     return answer < 0 ? answer : SystemCalls::write (fd, data, (size_t) answer);
 
             return SystemCalls::write (fd, data, size);
+        }
+
+        ssize_t readLinkAt (int folder, const char* name, char* buffer, size_t size) override
+        {
+            seen.push_back ("read link");
+
+            if (beforeReadLink)
+                beforeReadLink (name);
+
+            return SystemCalls::readLinkAt (folder, name, buffer, size);
+        }
+
+        int fchmod (int fd, mode_t mode) override
+        {
+            return changed ("chmod", [&] { return SystemCalls::fchmod (fd, mode); });
+        }
+
+        int fchown (int fd, uid_t owner, gid_t group) override
+        {
+            return changed ("chown", [&] { return SystemCalls::fchown (fd, owner, group); });
+        }
+
+        int copyPermissions (int from, int to) override
+        {
+            return changed ("permissions", [&] { return SystemCalls::copyPermissions (from, to); });
+        }
+
+        int copyAttributes (int from, int to) override
+        {
+            return changed ("attributes", [&] { return SystemCalls::copyAttributes (from, to); });
+        }
+
+        int ftruncate (int fd, off_t size) override
+        {
+            return changed ("truncate", [&] { return SystemCalls::ftruncate (fd, size); });
         }
 
         int flock (int fd, int operation) override
@@ -110,6 +153,17 @@ namespace PlexaTest
         {
             if (afterCheck)
                 afterCheck();
+        }
+
+        int changed (const std::string& call, const std::function<int()>& system)
+        {
+            seen.push_back (call);
+
+            if (change)
+                if (const auto answer = change (call); answer != 1)
+                    return answer;
+
+            return system();
         }
 
         // The recorded calls of these names only, in order.

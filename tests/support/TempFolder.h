@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <system_error>
 #include "shell/Platform.h"
 
@@ -10,6 +11,8 @@ namespace PlexaTest
 {
     // Creates and returns a new, empty folder in the temporary folder. Test programs run side by
     // side, so the name is claimed by creating it: a folder that already exists is never shared.
+    // Throws, with the system's reason, when no folder can be made there (a temporary folder
+    // that this account may not write, or that is not a folder).
     inline juce::File createUniqueTempFolder (const juce::String& prefix)
     {
         const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
@@ -20,10 +23,14 @@ namespace PlexaTest
         {
             const auto candidate = temp.getChildFile (prefix + "-" + juce::String::toHexString (random.nextInt64()));
             std::error_code error;
+
             if (std::filesystem::create_directory (std::filesystem::u8path (candidate.getFullPathName().toStdString()), error))
                 return candidate;
 
-            jassert (! error || candidate.exists());
+            // Only a name already taken is worth another try.
+            if (error || ! candidate.exists())
+                throw std::system_error (error ? error : std::make_error_code (std::errc::file_exists),
+                                         "a temporary folder cannot be made in " + temp.getFullPathName().toStdString());
         }
     }
 
