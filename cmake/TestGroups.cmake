@@ -2,10 +2,11 @@
 #
 # Each CTest test runs one suite's tests in one process: a process per test paid JUCE's start-up,
 # the shared Host's factory document and, in the sanitizer builds, the shadow memory again for
-# every test, which made up most of the tests' time. Tests that click into a real window (their
-# names end in "_RealWindow") form a group of their own within their suite, so on Windows only
-# their process takes a desktop of its own. A group's time limit is the per-test limit times its
-# number of tests, at most four times the per-test limit.
+# every test, which made up most of the tests' time. Tests that click into a real window or read
+# it from the screen (their names end in "_RealWindow") form a group of their own within their
+# suite, so only their process takes a screen of its own (an X server on Linux, a desktop on
+# Windows; see TestMain.cpp). A group's time limit is the per-test limit times its number of tests,
+# at most four times the per-test limit.
 #
 # The tests are listed when CTest runs (by the emulator, Wine, in a cross build), and the listing
 # is kept until the runner is rebuilt.

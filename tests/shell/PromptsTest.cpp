@@ -156,7 +156,7 @@ namespace PromptsTest
             GTEST_SKIP() << "the system's own chooser opened";
         }
 
-        EXPECT_EQ (chosen, folder.getChildFile ("plan"));
+        EXPECT_EQ (chosen.getFullPathName(), folder.getChildFile ("plan").getFullPathName());
         PlexaTest::removeFolderAndAllInIt (folder);
     }
 }

@@ -95,7 +95,7 @@ namespace PlexaTest
 
     void MaximisingWindowManager::raiseHeld()
     {
-        // The tests share one display: a window of another test may lie over this one. The window
+        // Where the display is shared, a window of another program may lie over this one. The window
         // manager's own requests are not redirected, and no other window is mapped or raised until
         // the next handlePending, so the held window stays on top of every managed one meanwhile.
         if (held != 0)

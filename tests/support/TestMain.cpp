@@ -4,7 +4,21 @@
 #include "shell/DemoRunnerApplication.h"
 #include "shell/WineRepaints.h"
 #include "unitlink/ConnectionTimer.h"
+#include "support/DisplayOfItsOwn.h"
 #include "support/LoopbackOnly.h"
+
+#include <string>
+
+// Test programs run side by side. On one screen their windows would overlap and take each other's
+// clicks (a click goes to the window on top at that point) and keyboard focus, and a test that reads
+// the screen would read another program's window. So a test that clicks and types into a real
+// window, or reads it from the screen (its name says so), puts its windows on a screen of its own:
+// a desktop of its own on Windows, an X server of its own on Linux. The others stay on the shared
+// one: starting a screen costs more than such a test needs.
+static bool runsRealWindowTests()
+{
+    return GTEST_FLAG_GET (filter).find ("_RealWindow") != std::string::npos;
+}
 
 #if defined(_WIN32)
  #ifndef NOMINMAX
@@ -14,18 +28,9 @@
   #define WIN32_LEAN_AND_MEAN
  #endif
  #include <windows.h>
- #include <string>
 
-// Test programs run side by side. On one desktop their windows would overlap and take each other's
-// clicks (a click goes to the window on top at that point) and keyboard focus (one foreground
-// window per desktop), so a test that clicks and types into a real window (its name says so) puts
-// its windows on a desktop of its own. The others stay on the shared desktop: a desktop costs the
-// start of a test program more than such a test needs.
-static void useDesktopOfItsOwnForRealWindowTests()
+static void useDesktopOfItsOwn()
 {
-    if (GTEST_FLAG_GET (filter).find ("_RealWindow") == std::string::npos)
-        return;
-
     const auto name = L"plexa-tests-" + std::to_wstring (GetCurrentProcessId());
     if (auto* desktop = CreateDesktopW (name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr))
         SetThreadDesktop (desktop);
@@ -39,8 +44,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
 
 #if defined(_WIN32)
-    useDesktopOfItsOwnForRealWindowTests();   // before this thread makes its first window
+    if (runsRealWindowTests())
+        useDesktopOfItsOwn();   // before this thread makes its first window
 #endif
+    // Before anything connects to the display; the server outlives JUCE's connection to it.
+    const PlexaTest::DisplayOfItsOwn displayOfItsOwn (runsRealWindowTests());
 
     // JUCE installs its X error handlers only for an application; without them a real window under
     // a bare X server ends the process. A factory that makes no application is enough.
