@@ -5,9 +5,9 @@
 #include "shell/MainComponent.h"
 #include "shell/MessageLoop.h"
 #include "shell/PageRegistry.h"
+#include "shell/ServerWorkEnd.h"
 #include "shell/SingleInstance.h"
 #include "shell/WineRepaints.h"
-#include "upgrader/FirmwareServer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +90,7 @@ void DemoRunnerApplication::endServerWork (int exitCode)
     // Requests to the firmware server that were stopped may still be inside the network layer,
     // whose objects (and this program's static ones) go once the program returns from here. They
     // are all stopped and waited for: most end within a second.
-    if (quorlax::ServerJob::stopAllAndWait (serverWorkEndMs))
+    if (stopServerWorkAndWait (serverWorkEndMs))
         return;
 
     // One still waiting for a connection or a handshake whose socket the stop has closed notices

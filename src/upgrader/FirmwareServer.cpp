@@ -2,6 +2,7 @@
 #include "upgrader/AddressReference.h"
 #include "upgrader/ServerNameLookup.h"
 #include "shell/ProgramSettings.h"
+#include "shell/ServerWorkEnd.h"
 #include "unitlink/Wait.h"
 
 #include <algorithm>
@@ -733,4 +734,9 @@ namespace quorlax
         }
         watchWake.notify_all();
     }
+}
+
+bool stopServerWorkAndWait (int timeoutMs)
+{
+    return quorlax::ServerJob::stopAllAndWait (timeoutMs);
 }
