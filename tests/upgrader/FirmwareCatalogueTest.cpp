@@ -1,6 +1,7 @@
 #include "upgrader/CatalogueServerFixture.h"
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/ServerWaitBox.h"
+#include "upgrader/ServerWaitBoxRun.h"
 #include "support/VirtualClock.h"
 
 #include <optional>
@@ -267,6 +268,7 @@ TEST_F (FirmwareCatalogueFetch, StartConfirmationNamesTheFamilysFirstRelease)
     serveCatalogue ({ entry (2058, "Taldo-X", "1.50", "t/taldo_x_1.50.bin"),
                       entry (2058, "Taldo-X", "1.60", "t/taldo_x_1.60.bin") });
 
+    letServerWaitBoxesRun (prompts);
     prompts.answer (1).answer (0);
     EXPECT_TRUE (quorlax::confirmUpgradeStart (2076, true));
     EXPECT_FALSE (quorlax::confirmUpgradeStart (2076, false));
