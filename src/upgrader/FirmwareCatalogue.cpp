@@ -141,17 +141,14 @@ namespace quorlax
             if (request.open (deadline) && request.statusCode() >= 200 && request.statusCode() <= 304)
                 return true;
 
-            if (stop != nullptr && stop->isCancelled())
+            if ((stop != nullptr && stop->isCancelled()) || attempt >= FirmwareCatalogueImpl::serverTries)
                 return false;
 
-            // The message loop is run only on its own thread.
+            // A pause between tries, none after the last. The message loop is run only on its own thread.
             if (juce::MessageManager::existsAndIsCurrentThread())
                 NsTaldo::waitMs ((float) FirmwareCatalogueImpl::retryWaitMs);
             else
                 juce::Thread::sleep (FirmwareCatalogueImpl::retryWaitMs);
-
-            if (attempt >= FirmwareCatalogueImpl::serverTries)
-                return false;
         }
     }
 

@@ -39,7 +39,7 @@ namespace quorlax
 
     void ServerWaitBox::timerCallback()
     {
-        if (finished == nullptr || ! finished())
+        if (! isFinished())
             return;
 
         stopTimer();

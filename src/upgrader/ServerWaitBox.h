@@ -22,6 +22,9 @@ namespace quorlax
         juce::TextButton& getButton() noexcept { return button; }
         juce::String getText() const { return message.getText(); }
 
+        // Whether the work the box waits for has finished.
+        bool isFinished() const { return finished != nullptr && finished(); }
+
     private:
         void buttonClicked (juce::Button* pressed) override;
         void timerCallback() override;

@@ -164,6 +164,10 @@ int ScriptedPrompts::runAlertWindow (juce::AlertWindow& window)
 
 int ScriptedPrompts::runDialog (juce::Component& content, const juce::String& title, juce::Colour, bool, bool)
 {
+    if (dialogHandler != nullptr)
+        if (const auto handled = dialogHandler (content))
+            return *handled;
+
     auto a = next ({ Kind::dialog, title, {}, {} });
     if (! a)
         return 0;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The prompt seam for tests: every prompt is recorded, and answered from a queue of scripted
@@ -42,6 +43,12 @@ public:
     ScriptedPrompts& answerFile (const juce::File& file);
     ScriptedPrompts& answerText (std::optional<juce::String> text);
     ScriptedPrompts& answerWith (std::function<int (juce::Component&)> drive);
+
+    // Dialogs that the handler answers (it returns their result) are run by it instead, neither
+    // recorded nor taking a queued answer: for boxes a test does not script, such as one that shows
+    // only when work runs long. nullptr ends it.
+    using DialogHandler = std::function<std::optional<int> (juce::Component&)>;
+    void handleDialogsWith (DialogHandler handler) { dialogHandler = std::move (handler); }
 
     const std::vector<Asked>& asked() const noexcept { return log; }
     const Asked& last() const;
@@ -85,4 +92,5 @@ private:
     std::vector<Asked> log;
     std::deque<Answer> answers;
     std::vector<juce::Rectangle<int>> menuAreas;
+    DialogHandler dialogHandler;
 };

@@ -14,6 +14,7 @@
 #include "unitlink/UnitReplies.h"
 #include "unitlink/WindowTitle.h"
 #include "unitlink/CpuFamily.h"
+#include "upgrader/ServerWaitBoxRun.h"
 
 #include <gtest/gtest.h>
 
@@ -469,6 +470,7 @@ TEST_F (LinkTimer, FirmwareClickPausesTheLinkAndOffersAllSlotsAfterwards)
     LoopbackHttpServer firmwareServer;
     ProgramSettings::setForTests (ProgramSettings::firmwareServerKey, firmwareServer.base());
     ScriptedPrompts prompts;
+    UpgraderTest::letServerWaitBoxesRun (prompts);
     prompts.answer (0);
     firmwareUpgradeFromEditor (nullptr);
     ProgramSettings::setForTests (ProgramSettings::firmwareServerKey, {});

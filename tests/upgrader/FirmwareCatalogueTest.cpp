@@ -1,6 +1,8 @@
 #include "upgrader/CatalogueServerFixture.h"
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/ServerWaitBox.h"
+#include "upgrader/ServerWaitBoxRun.h"
+#include "support/VirtualClock.h"
 
 #include <optional>
 
@@ -212,13 +214,18 @@ TEST_F (FirmwareCatalogueFetch, ServerCheckAcceptsStatusesUpTo304)
         { 200, true, 1 }, { 204, true, 1 }, { 304, true, 1 }, { 404, false, 3 }, { 500, false, 3 }, { 305, false, 3 },
     };
 
+    // Between tries the check pauses, with the message loop running; after the last it does not.
+    VirtualClock clock;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.status);
         LoopbackHttpServer own;
         own.serve ("/probe", LoopbackHttpServer::text (c.status, {}, "text/plain"));
+        clock.clearSlices();
         EXPECT_EQ (quorlax::isServerAvailable (juce::URL (own.base() + "probe")), c.available);
         EXPECT_EQ (own.requestCount ("/probe"), c.requests);
+        EXPECT_EQ (clock.slices().size(), (size_t) c.requests - 1);
     }
 }
 
@@ -261,6 +268,7 @@ TEST_F (FirmwareCatalogueFetch, StartConfirmationNamesTheFamilysFirstRelease)
     serveCatalogue ({ entry (2058, "Taldo-X", "1.50", "t/taldo_x_1.50.bin"),
                       entry (2058, "Taldo-X", "1.60", "t/taldo_x_1.60.bin") });
 
+    letServerWaitBoxesRun (prompts);
     prompts.answer (1).answer (0);
     EXPECT_TRUE (quorlax::confirmUpgradeStart (2076, true));
     EXPECT_FALSE (quorlax::confirmUpgradeStart (2076, false));

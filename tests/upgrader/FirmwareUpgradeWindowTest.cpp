@@ -11,6 +11,7 @@
 #include "upgrader/FlashTool.h"
 #include "upgrader/ProductChooser.h"
 #include "upgrader/UpgraderState.h"
+#include "ServerWaitBoxRun.h"
 #include "UpgraderTestState.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +337,7 @@ TEST_F (UpgradeWindow, FoundUnitMovesToStepTwoUnderItsNameOutsideAutoMode)
 TEST_F (UpgradeWindow, EntryForTheTaldoMAsksFirstAndOpensTheWindowOnce)
 {
     ScriptedPrompts prompts;
+    UpgraderTest::letServerWaitBoxesRun (prompts);
     prompts.answer (1);
     prompts.answerWith ([] (juce::Component& content)
     {
@@ -364,6 +366,7 @@ TEST_F (UpgradeWindow, EntryForTheTaldoMAsksFirstAndOpensTheWindowOnce)
 TEST_F (UpgradeWindow, CancelledStartBoxOrProductChoiceOpensNoWindow)
 {
     ScriptedPrompts prompts;
+    UpgraderTest::letServerWaitBoxesRun (prompts);
     prompts.answer (0);
     EXPECT_EQ (quorlax::startFirmwareUpgrade (taldoM, nullptr, true, true), 0);
 
