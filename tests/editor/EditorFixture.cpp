@@ -2,6 +2,7 @@
 
 #include "document/DocumentConstants.h"
 #include "document/EditorValues.h"
+#include "editor/ButtonSection.h"
 #include "editor/EditorState.h"
 #include "shell/DemoContentComponent.h"
 #include "shell/MainComponent.h"
@@ -12,6 +13,34 @@
 
 namespace PlexaTest
 {
+    NsTaldo::MappableButton* selectControl (NsTaldo::MainComp& editor, int controlId)
+    {
+        NsTaldo::MappableButton* button = nullptr;
+        if (NsTaldo::isProgrammableButton (controlId))
+            button = editor.funcSection.buttonSection->buttons[(size_t) (controlId - NsTaldo::firstProgrammableButton)].get();
+        else
+            for (auto* child : editor.mixerSection.getChildren())
+                if (auto* b = dynamic_cast<NsTaldo::MappableButton*> (child))
+                    if (b->buttonKind == NsTaldo::MappableButton::unitControlKind && b->controlId == controlId)
+                        button = b;
+        if (button != nullptr)
+            editor.buttonClicked (button);
+        return button;
+    }
+
+    void chooseItem (juce::ComboBox& chooser, int index)
+    {
+        chooser.setSelectedItemIndex (index, juce::sendNotificationSync);
+    }
+
+    juce::StringArray itemTexts (const juce::ComboBox& chooser)
+    {
+        juce::StringArray texts;
+        for (int i = 0; i < chooser.getNumItems(); ++i)
+            texts.add (chooser.getItemText (i));
+        return texts;
+    }
+
     void wheelStep (juce::Component& target, float deltaY)
     {
         juce::MouseWheelDetails wheel {};

@@ -15,6 +15,15 @@ namespace PlexaTest
     // One step of the mouse wheel over a component, as a real wheel sends it.
     void wheelStep (juce::Component& target, float deltaY);
 
+    // Selects a control as a click on its button does; the button, or null when the editor shows none.
+    NsTaldo::MappableButton* selectControl (NsTaldo::MainComp& editor, int controlId);
+
+    // Picks a chooser's item as the user does, its listeners told at once.
+    void chooseItem (juce::ComboBox& chooser, int index);
+
+    // The texts of a chooser's items, in order.
+    juce::StringArray itemTexts (const juce::ComboBox& chooser);
+
     // Answers the next key entry window with a key press (or wheel step) and OK.
     void pressInKeyWindow (ScriptedPrompts& prompts, std::function<void (NsTaldo::KeyEntryWindow&)> capture);
 

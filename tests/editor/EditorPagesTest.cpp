@@ -18,35 +18,9 @@ namespace
     using EditorHotkeyPage = PlexaTest::EditorWindowTest;
 
     using NsTaldo::firstKnob;
-
-    // Selects a control as a click on its button does.
-    NsTaldo::MappableButton* select (NsTaldo::MainComp& editor, int controlId)
-    {
-        NsTaldo::MappableButton* button = nullptr;
-        if (controlId >= 33 && controlId <= 152)
-            button = editor.funcSection.buttonSection->buttons[(size_t) controlId - 33].get();
-        else
-            for (auto* child : editor.mixerSection.getChildren())
-                if (auto* b = dynamic_cast<NsTaldo::MappableButton*> (child))
-                    if (b->buttonKind == NsTaldo::MappableButton::unitControlKind && b->controlId == controlId)
-                        button = b;
-        if (button != nullptr)
-            editor.buttonClicked (button);
-        return button;
-    }
-
-    void choose (juce::ComboBox& chooser, int index)
-    {
-        chooser.setSelectedItemIndex (index, juce::sendNotificationSync);
-    }
-
-    juce::StringArray items (juce::ComboBox& chooser)
-    {
-        juce::StringArray texts;
-        for (int i = 0; i < chooser.getNumItems(); ++i)
-            texts.add (chooser.getItemText (i));
-        return texts;
-    }
+    using PlexaTest::chooseItem;
+    using PlexaTest::itemTexts;
+    using PlexaTest::selectControl;
 }
 
 TEST (MidiValueNames, NotesControllersAndOptionRows)
@@ -68,13 +42,13 @@ TEST_F (EditorMidiPage, AButtonGetsAControllerMessageOnceTypeChannelAndValueAreC
 {
     setSlotDaws (2, 2, 2);   // Cubase
     auto& page = editor().midiPage;
-    select (editor(), 40);
-    EXPECT_EQ (items (page.typeCombo), juce::StringArray ("Note", "CC", "Program Change", "Pitch Bend"));
+    selectControl (editor(), 40);
+    EXPECT_EQ (itemTexts (page.typeCombo), juce::StringArray ("Note", "CC", "Program Change", "Pitch Bend"));
 
     NsTaldo::slotChanged = { false, false, false };
-    choose (page.typeCombo, 1);
-    choose (page.channelCombo, 1);
-    choose (page.valueCombo, 7);
+    chooseItem (page.typeCombo, 1);
+    chooseItem (page.channelCombo, 1);
+    chooseItem (page.valueCombo, 7);
 
     const auto ctl = control (40);
     EXPECT_EQ (ctl[ids::valueType].toString(), "midi");
@@ -87,11 +61,11 @@ TEST_F (EditorMidiPage, AButtonGetsAControllerMessageOnceTypeChannelAndValueAreC
     EXPECT_EQ (page.valueCombo.getText(), "7) Volume (GM)");   // the name's line break shows as a space
 
     // A pitch bend shows value 0, greyed out.
-    choose (page.typeCombo, 3);
+    chooseItem (page.typeCombo, 3);
     EXPECT_EQ (page.valueCombo.getSelectedItemIndex(), 0);
     EXPECT_FALSE (page.valueCombo.isEnabled());
 
-    choose (page.typeCombo, 1);
+    chooseItem (page.typeCombo, 1);
     editor().generalTabs.setCurrentTabIndex (1);
     editor().detailTabs.setCurrentTabIndex (editor().detailTabs.getNumTabs() - 1);
     pump();
@@ -102,14 +76,14 @@ TEST_F (EditorMidiPage, AKnobOffersControllerAndPitchBendAndItsNameEditUsesItsOw
 {
     setSlotDaws (2, 2, 2);
     auto& page = editor().midiPage;
-    select (editor(), firstKnob);
-    EXPECT_EQ (items (page.typeCombo), juce::StringArray ("CC", "Pitch Bend"));
+    selectControl (editor(), firstKnob);
+    EXPECT_EQ (itemTexts (page.typeCombo), juce::StringArray ("CC", "Pitch Bend"));
     EXPECT_TRUE (page.rotationCombo.isVisible());
     EXPECT_FALSE (page.nameLabel.isVisible());
 
-    choose (page.typeCombo, 0);
-    choose (page.channelCombo, 0);
-    choose (page.valueCombo, 10);
+    chooseItem (page.typeCombo, 0);
+    chooseItem (page.channelCombo, 0);
+    chooseItem (page.valueCombo, 10);
     EXPECT_EQ (control (firstKnob)[ids::type].toString(), "cc");
 
     // A name written while the choosers are set keeps the knob's own type (CC, not a note).
@@ -122,10 +96,10 @@ TEST_F (EditorMidiPage, TheNameFieldStoresTheChosenMessageWithTheName_RealWindow
 {
     setSlotDaws (2, 2, 2);
     auto& page = editor().midiPage;
-    select (editor(), 40);
-    choose (page.typeCombo, 1);
-    choose (page.channelCombo, 4);   // channel 5
-    choose (page.valueCombo, 7);
+    selectControl (editor(), 40);
+    chooseItem (page.typeCombo, 1);
+    chooseItem (page.channelCombo, 4);   // channel 5
+    chooseItem (page.valueCombo, 7);
 
     page.nameLabel.setText ("Mine", juce::sendNotificationSync);
     const auto ctl = control (40);
@@ -161,11 +135,11 @@ TEST_F (EditorMidiPage, AChoiceOnSomeChoosersLeavesTheOtherFieldsAsTheyWere_Real
                     .setProperty (ids::type, "cc", nullptr)
                     .setProperty (ids::chan, 3, nullptr)
                     .setProperty (ids::value, c.startValue, nullptr);
-        select (editor(), 40);
+        selectControl (editor(), 40);
 
-        if (c.type >= 0)    choose (page.typeCombo, c.type);
-        if (c.channel >= 0) choose (page.channelCombo, c.channel);
-        if (c.value >= 0)   choose (page.valueCombo, c.value);
+        if (c.type >= 0)    chooseItem (page.typeCombo, c.type);
+        if (c.channel >= 0) chooseItem (page.channelCombo, c.channel);
+        if (c.value >= 0)   chooseItem (page.valueCombo, c.value);
 
         const auto ctl = control (40);
         EXPECT_EQ (ctl[ids::type].toString(), c.type >= 0 ? "note" : "cc");
@@ -179,9 +153,9 @@ TEST_F (EditorMidiPage, ProToolsButtonsTakeHuiFunctionsAndPairs_RealWindow)
 {
     setSlotDaws (3, 3, 3);
     auto& page = editor().midiPage;
-    select (editor(), 40);
+    selectControl (editor(), 40);
 
-    choose (page.typeCombo, 2);   // "Play"
+    chooseItem (page.typeCombo, 2);   // "Play"
     auto ctl = control (40);
     EXPECT_EQ (ctl[ids::valueType].toString(), "hui");
     EXPECT_EQ ((int) ctl[ids::val1], 14);
@@ -192,8 +166,8 @@ TEST_F (EditorMidiPage, ProToolsButtonsTakeHuiFunctionsAndPairs_RealWindow)
     EXPECT_EQ (page.valueCombo.getText(), "0x44");
 
     // A pair no switch uses is "(custom)", whichever chooser was set last.
-    choose (page.channelCombo, 3);
-    choose (page.valueCombo, 10);   // 0x48
+    chooseItem (page.channelCombo, 3);
+    chooseItem (page.valueCombo, 10);   // 0x48
     ctl = control (40);
     EXPECT_EQ ((int) ctl[ids::value], 113);
     EXPECT_EQ ((int) ctl[ids::val1], 3);
@@ -207,10 +181,10 @@ TEST_F (EditorMidiPage, TiedButtonsCopyTheMappingOnlyInsideTheProgrammableRange_
     auto& page = editor().midiPage;
 
     control (40).setProperty (ids::lockBy, 40, nullptr);
-    select (editor(), 40);
-    choose (page.typeCombo, 0);
-    choose (page.channelCombo, 4);
-    choose (page.valueCombo, 60);
+    selectControl (editor(), 40);
+    chooseItem (page.typeCombo, 0);
+    chooseItem (page.channelCombo, 4);
+    chooseItem (page.valueCombo, 60);
     for (int tied : { 64, 88, 112, 136 })
     {
         SCOPED_TRACE (tied);
@@ -223,10 +197,10 @@ TEST_F (EditorMidiPage, TiedButtonsCopyTheMappingOnlyInsideTheProgrammableRange_
     // A knob tied to itself (only possible from a file) ties nothing.
     const auto before = control (firstKnob + 24).createCopy();
     control (firstKnob).setProperty (ids::lockBy, firstKnob, nullptr);
-    select (editor(), firstKnob);
-    choose (page.typeCombo, 0);
-    choose (page.channelCombo, 0);
-    choose (page.valueCombo, 3);
+    selectControl (editor(), firstKnob);
+    chooseItem (page.typeCombo, 0);
+    chooseItem (page.channelCombo, 0);
+    chooseItem (page.valueCombo, 3);
     EXPECT_TRUE (control (firstKnob + 24).isEquivalentTo (before));
 }
 
@@ -254,7 +228,7 @@ TEST_F (EditorHotkeyPage, CapturedKeysAreStoredAsHidUsages_RealWindow)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.keyName);
-        select (editor(), 50);
+        selectControl (editor(), 50);
         NsTaldo::slotChanged = { false, false, false };
         pressInKeyWindow (prompts, [&c] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (c.key); });
         page.changeButton.triggerClick();
@@ -283,7 +257,7 @@ TEST_F (EditorHotkeyPage, WheelStepsUnknownKeysAndAnEmptyOk_RealWindow)
 {
     setSlotDaws (2, 2, 2);
     auto& page = editor().hotkeyPage;
-    select (editor(), 60);
+    selectControl (editor(), 60);
 
     pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { PlexaTest::wheelStep (w, -0.5f); });
     page.changeButton.triggerClick();
@@ -333,7 +307,7 @@ TEST_F (EditorHotkeyPage, ANameKeepsAWheelStepAndMakesAnyOtherMappingAHotkey_Rea
         { "a key",        62, [&] { pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)); });
                                 page.changeButton.triggerClick(); pump(); },
           "hotkey", "F5" },
-        { "a MIDI message", 63, [&] { choose (midi.typeCombo, 1); choose (midi.channelCombo, 0); choose (midi.valueCombo, 7); },
+        { "a MIDI message", 63, [&] { chooseItem (midi.typeCombo, 1); chooseItem (midi.channelCombo, 0); chooseItem (midi.valueCombo, 7); },
           "hotkey", "" },
     };
 
@@ -341,7 +315,7 @@ TEST_F (EditorHotkeyPage, ANameKeepsAWheelStepAndMakesAnyOtherMappingAHotkey_Rea
     {
         SCOPED_TRACE (c.before);
         prompts.clear();
-        select (editor(), c.id);
+        selectControl (editor(), c.id);
         c.map();
 
         page.nameLabel.setText ("Scroll", juce::sendNotificationSync);
@@ -357,7 +331,7 @@ TEST_F (EditorHotkeyPage, NamesAreCutToSixteenPrintableCharacters_RealWindow)
 {
     setSlotDaws (2, 2, 2);
     auto& page = editor().hotkeyPage;
-    select (editor(), 70);
+    selectControl (editor(), 70);
 
     page.nameLabel.setText ("A very long button name", juce::sendNotificationSync);
     EXPECT_EQ (control (70)[ids::name].toString(), "A very long butt");
@@ -371,7 +345,7 @@ TEST_F (EditorHotkeyPage, EditsWithNoDawInTheSlotChangeNothing_RealWindow)
 {
     setSlotDaws (0, 0, 0);
     const auto document = NsTaldo::editorHost->getDocument();
-    select (editor(), 50);
+    selectControl (editor(), 50);
 
     auto& hotkeys = editor().hotkeyPage;
     auto& midi = editor().midiPage;
@@ -387,7 +361,7 @@ TEST_F (EditorHotkeyPage, EditsWithNoDawInTheSlotChangeNothing_RealWindow)
               prompts.clear();
           } },
         { "hotkey name", [&] { hotkeys.nameLabel.setText ("Mine", juce::sendNotificationSync); } },
-        { "MIDI CC 7",   [&] { choose (midi.typeCombo, 1); choose (midi.channelCombo, 1); choose (midi.valueCombo, 7); } },
+        { "MIDI CC 7",   [&] { chooseItem (midi.typeCombo, 1); chooseItem (midi.channelCombo, 1); chooseItem (midi.valueCombo, 7); } },
         { "MIDI name",   [&] { midi.nameLabel.setText ("Mine", juce::sendNotificationSync); } },
     };
 
@@ -411,7 +385,7 @@ TEST_F (EditorHotkeyPage, ANewKeyKeepsTheControlsOwnName_RealWindow)
                 .setProperty (ids::name, "My Key", nullptr)
                 .setProperty (ids::key, 4, nullptr)
                 .setProperty (ids::keyName, "A", nullptr);
-    select (editor(), 50);
+    selectControl (editor(), 50);
     auto& page = editor().hotkeyPage;
 
     pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)); });
@@ -449,16 +423,16 @@ TEST_F (EditorHotkeyPage, TheFunctionAHotkeyOrMidiMappingReplacesIsFreeAgain_Rea
         { "MIDI", [&]
           {
               auto& midi = editor().midiPage;
-              choose (midi.typeCombo, 1);
-              choose (midi.channelCombo, 1);
-              choose (midi.valueCombo, 7);
+              chooseItem (midi.typeCombo, 1);
+              chooseItem (midi.channelCombo, 1);
+              chooseItem (midi.valueCombo, 7);
           } },
     };
 
     for (const auto& [name, edit] : edits)
     {
         SCOPED_TRACE (name);
-        select (editor(), 40);
+        selectControl (editor(), 40);
         globalView->triggerClick();
         pump();
         ASSERT_EQ (control (40)[ids::name].toString(), "Global View");

@@ -20,34 +20,6 @@ class EditorShownTexts : public PlexaTest::EditorWindowTest
 protected:
     static constexpr int cubase = 2, proTools = 3, programmable = 40, fixedInProTools = 34;
 
-    static NsTaldo::MappableButton* select (NsTaldo::MainComp& editor, int controlId)
-    {
-        NsTaldo::MappableButton* button = nullptr;
-        if (NsTaldo::isProgrammableButton (controlId))
-            button = editor.funcSection.buttonSection->buttons[(size_t) (controlId - NsTaldo::firstProgrammableButton)].get();
-        else
-            for (auto* child : editor.mixerSection.getChildren())
-                if (auto* b = dynamic_cast<NsTaldo::MappableButton*> (child))
-                    if (b->buttonKind == NsTaldo::MappableButton::unitControlKind && b->controlId == controlId)
-                        button = b;
-        if (button != nullptr)
-            editor.buttonClicked (button);
-        return button;
-    }
-
-    static void choose (juce::ComboBox& chooser, int index)
-    {
-        chooser.setSelectedItemIndex (index, juce::sendNotificationSync);
-    }
-
-    static juce::StringArray items (const juce::ComboBox& chooser)
-    {
-        juce::StringArray texts;
-        for (int i = 0; i < chooser.getNumItems(); ++i)
-            texts.add (chooser.getItemText (i));
-        return texts;
-    }
-
     // Shows the MIDI tab in front, as a click on it does.
     static void showMidiTab (NsTaldo::MainComp& editor)
     {
@@ -112,7 +84,7 @@ TEST_F (EditorShownTexts, TheMidiPageLaysOutOnlyWhatItShows_RealWindow)
         SCOPED_TRACE (c.name);
         setSlotDaws (c.daw, c.daw, c.daw);
         if (c.controlId != 0)
-            select (editor(), c.controlId);
+            PlexaTest::selectControl (editor(), c.controlId);
         showMidiTab (editor());
         pump();
 
@@ -143,7 +115,7 @@ TEST_F (EditorShownTexts, EveryPlaceShowsNameTableLabelsInTheirOneLineForm_RealW
 
     const Place places[] = {
         { "the HUI function list of a programmable button",
-          [&] { setSlotDaws (proTools, 0, 0); select (editor(), programmable); return items (page.typeCombo); },
+          [&] { setSlotDaws (proTools, 0, 0); PlexaTest::selectControl (editor(), programmable); return PlexaTest::itemTexts (page.typeCombo); },
           [&] {
               EXPECT_EQ (page.typeCombo.getItemText (50), "50) BeatDetective");
               EXPECT_EQ (page.typeCombo.getItemText (51), "51) MIDI Merge");
@@ -153,19 +125,19 @@ TEST_F (EditorShownTexts, EveryPlaceShowsNameTableLabelsInTheirOneLineForm_RealW
         { "the HUI lists of a knob and a fader",
           [&] {
               setSlotDaws (proTools, 0, 0);
-              select (editor(), NsTaldo::firstKnob);
-              auto texts = items (page.typeCombo);
-              select (editor(), NsTaldo::firstFader);
-              texts.addArray (items (page.typeCombo));
+              PlexaTest::selectControl (editor(), NsTaldo::firstKnob);
+              auto texts = PlexaTest::itemTexts (page.typeCombo);
+              PlexaTest::selectControl (editor(), NsTaldo::firstFader);
+              texts.addArray (PlexaTest::itemTexts (page.typeCombo));
               return texts;
           },
           [&] { EXPECT_EQ (page.typeCombo.getItemText (8), "8) volumeM"); } },
         { "the controller list",
           [&] {
               setSlotDaws (cubase, 0, 0);
-              select (editor(), programmable);
-              choose (page.typeCombo, 1);   // CC
-              return items (page.valueCombo);
+              PlexaTest::selectControl (editor(), programmable);
+              PlexaTest::chooseItem (page.typeCombo, 1);   // CC
+              return PlexaTest::itemTexts (page.valueCombo);
           },
           [&] {
               EXPECT_EQ (page.valueCombo.getItemText (7), "7) Volume (GM)");
@@ -186,8 +158,8 @@ TEST_F (EditorShownTexts, EveryPlaceShowsNameTableLabelsInTheirOneLineForm_RealW
           },
           [&] {
               setSlotDaws (proTools, 0, 0);
-              select (editor(), programmable);
-              choose (page.typeCombo, 58);
+              PlexaTest::selectControl (editor(), programmable);
+              PlexaTest::chooseItem (page.typeCombo, 58);
               EXPECT_EQ (control (programmable)[NsTaldo::DocIds::name].toString(), "Esc/ Cancel");   // the unit's form is stored
               EXPECT_EQ (NsTaldo::selectedButton->getTooltip(), "Esc/Cancel");
           } },
@@ -227,8 +199,8 @@ TEST_F (EditorShownTexts, EveryPlaceShowsNameTableLabelsInTheirOneLineForm_RealW
     // The function list open at "Clear", with "BeatDetective" to "Esc/Cancel" in view, as the
     // user sees it.
     setSlotDaws (proTools, 0, 0);
-    select (editor(), programmable);
-    choose (page.typeCombo, 55);
+    PlexaTest::selectControl (editor(), programmable);
+    PlexaTest::chooseItem (page.typeCombo, 55);
     showMidiTab (editor());
     pump();
     ASSERT_TRUE (page.typeCombo.isShowing());
@@ -283,12 +255,12 @@ TEST_F (EditorShownTexts, NameFieldsTakeOnlyWhatTheUnitHolds_RealWindow)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        select (editor(), programmable);
+        PlexaTest::selectControl (editor(), programmable);
         if (c.field == &midi.nameLabel)
         {
-            choose (midi.typeCombo, 1);
-            choose (midi.channelCombo, 0);
-            choose (midi.valueCombo, 7);
+            PlexaTest::chooseItem (midi.typeCombo, 1);
+            PlexaTest::chooseItem (midi.channelCombo, 0);
+            PlexaTest::chooseItem (midi.valueCombo, 7);
         }
 
         c.field->showEditor();
@@ -332,7 +304,7 @@ TEST_F (EditorShownTexts, TheKeyWindowOpensOnlyWhereAKeyCanBeStored_RealWindow)
     {
         SCOPED_TRACE (c.name);
         setSlotDaws (c.daw, c.daw, c.daw);
-        select (editor(), c.controlId);
+        PlexaTest::selectControl (editor(), c.controlId);
         const auto before = control (c.controlId).createCopy();
 
         // Both roads: a click on the button, and the page hearing of it directly.
@@ -367,7 +339,7 @@ TEST_F (EditorShownTexts, ADroppedSelectionLeavesNoTextOfItsControlOnThePages_Re
     auto& midi = editor().midiPage;
     auto& hotkeys = editor().hotkeyPage;
 
-    select (editor(), programmable);
+    PlexaTest::selectControl (editor(), programmable);
     PlexaTest::pressInKeyWindow (prompts, [] (NsTaldo::KeyEntryWindow& w) { w.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)); });
     hotkeys.changeButton.triggerClick();
     pump();
