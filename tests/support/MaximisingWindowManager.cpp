@@ -3,7 +3,7 @@
 #include "support/WindowPixels.h"
 
 #if JUCE_LINUX
- #include <X11/Xlib.h>
+ #include "support/X11Connection.h"
 #elif JUCE_WINDOWS
  #include <windows.h>
 #endif
@@ -13,15 +13,12 @@ namespace PlexaTest
 #if JUCE_LINUX
     namespace
     {
+        // A connection of its own: the manager's redirect and error handling stay apart from the
+        // tests' client.
         Display* managerDisplay()
         {
             static Display* const connection = XOpenDisplay (nullptr);
             return connection;
-        }
-
-        ::Window windowOf (juce::ComponentPeer& peer)
-        {
-            return (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle());
         }
 
         bool redirectRefused = false;
@@ -65,9 +62,9 @@ namespace PlexaTest
         if (! running)
             return;
 
-        held = (juce::pointer_sized_uint) windowOf (peer);
+        held = (juce::pointer_sized_uint) X11Connection::windowOf (peer);
         heldArea = area;
-        XMoveResizeWindow (managerDisplay(), windowOf (peer), area.getX(), area.getY(),
+        XMoveResizeWindow (managerDisplay(), X11Connection::windowOf (peer), area.getX(), area.getY(),
                            (unsigned int) area.getWidth(), (unsigned int) area.getHeight());
         XSync (managerDisplay(), False);
     }

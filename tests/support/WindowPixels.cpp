@@ -3,7 +3,7 @@
 #include <vector>
 
 #if JUCE_LINUX
- #include <X11/Xlib.h>
+ #include "support/X11Connection.h"
  #include <X11/Xutil.h>
 #elif JUCE_WINDOWS
  #include <windows.h>
@@ -21,19 +21,8 @@ namespace PlexaTest::WindowPixels
     }
 
 #if JUCE_LINUX
-    namespace
-    {
-        Display* display()
-        {
-            static Display* const connection = XOpenDisplay (nullptr);
-            return connection;
-        }
-
-        ::Window windowOf (juce::ComponentPeer& peer)
-        {
-            return (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle());
-        }
-    }
+    using X11Connection::display;
+    using X11Connection::windowOf;
 
     bool available() { return display() != nullptr; }
 

@@ -1,26 +1,16 @@
 #include "support/X11Input.h"
 
-#if JUCE_LINUX
- #include <X11/Xlib.h>
-#endif
+#include "support/X11Connection.h"
 
 namespace PlexaTest::X11Input
 {
 #if JUCE_LINUX
     namespace
     {
-        // A connection of its own: the events are sent to the window like any other client's, and
-        // the program reads them from its own connection as the display server writes them.
-        Display* display()
-        {
-            static Display* const connection = XOpenDisplay (nullptr);
-            return connection;
-        }
-
-        ::Window windowOf (juce::ComponentPeer& peer)
-        {
-            return (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle());
-        }
+        // The events are sent to the window like any other client's, and the program reads them
+        // from its own connection as the display server writes them.
+        using X11Connection::display;
+        using X11Connection::windowOf;
 
         juce::Point<int> onScreen (juce::ComponentPeer& peer, juce::Point<int> local)
         {
