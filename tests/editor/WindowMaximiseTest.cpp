@@ -64,14 +64,8 @@ namespace WindowMaximiseTest
         for (const auto& area : beyond)
         {
             SCOPED_TRACE (area.toString());
-            int stale = 0;
-
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    if (picture.getPixelAt (x, y) != background)
-                        ++stale;
-
-            EXPECT_EQ (stale, 0);
+            const auto stale = PlexaTest::areaUnlike (picture, background, area);
+            EXPECT_TRUE (stale.isEmpty()) << "left from before: " << stale.toString();
         }
     }
 }
