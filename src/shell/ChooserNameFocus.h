@@ -2,9 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// JUCE's own file chooser (where the system has none) opens with the keyboard focus nowhere: what
-// a person types before clicking into the name field is lost. While one of these lives, the name
-// field of the chooser that opens takes the focus once, as soon as the chooser shows.
+// JUCE's own file choosers (where the system has none: save, open, folder) open with the keyboard
+// focus nowhere: what a person types before clicking into the name field is lost. While one of
+// these lives, the name field of the chooser that opens takes the focus once, as soon as it shows.
 class ChooserNameFocus final : private juce::Timer
 {
 public:

@@ -58,6 +58,7 @@ namespace Prompts
                                          const juce::String& patterns) override
             {
                 juce::FileChooser chooser (title, initial, patterns, true);
+                const ChooserNameFocus typedNameFirst;
                 return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
             }
 
@@ -72,6 +73,7 @@ namespace Prompts
             juce::File chooseFolder (const juce::String& title, const juce::File& initial) override
             {
                 juce::FileChooser chooser (title, initial, {}, true);
+                const ChooserNameFocus typedNameFirst;
                 return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
             }
 

@@ -103,60 +103,83 @@ namespace PromptsTest
         juce::uint32 deadline;
     };
 
-    // The save chooser as SAVE FILE opens it, JUCE's own where the system has none: a name typed at
-    // once, with no click into the chooser first, is the file it returns.
-    TEST (PromptsChooser, TheSaveChooserTakesANameTypedAtOnce_RealWindow)
+    // The file choosers as SAVE FILE and LOAD FILE open them, JUCE's own where the system has none:
+    // a name typed at once, with no click into the chooser first, is the file it returns.
+    TEST (PromptsChooser, TheFileChoosersTakeANameTypedAtOnce_RealWindow)
     {
         if (! PlexaTest::X11Input::available())
             GTEST_SKIP() << "needs an X display";
 
-        const auto folder = PlexaTest::createUniqueTempFolder ("plexa-save-chooser");
         Prompts::setPromptSystem (nullptr);
         QueuedXEvents::startWhereNeeded();   // as the program's window does
 
-        struct Seen { bool jucesOwn = false; };
-        auto seen = std::make_shared<Seen>();
-
-        // Once the chooser shows, the keys reach its window as the display server delivers them.
-        juce::Timer::callAfterDelay (800, [seen]
+        const struct
         {
-            auto* chooser = juce::Component::getCurrentlyModalComponent();
-            seen->jucesOwn = ChooserNameFocus::findNameField (chooser) != nullptr;
+            const char* what;
+            bool save;
+            const char* picture;
+        } cases[] = {
+            { "the save chooser", true, "save-chooser-typed-name" },
+            { "the open chooser", false, "open-chooser-typed-name" },
+        };
 
-            if (! seen->jucesOwn || chooser->getPeer() == nullptr)
-                return;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            const auto folder = PlexaTest::createUniqueTempFolder ("plexa-file-chooser");
 
-            for (auto* key : { "p", "l", "a", "n" })
-                PlexaTest::X11Input::queueKey (*chooser->getPeer(), key);
-            PlexaTest::X11Input::flush();
-
-            // The chooser as the display then shows it is kept, to be looked at; Return saves.
-            juce::Timer::callAfterDelay (300, []
+            // The open chooser returns only a file that exists.
+            if (! c.save)
             {
-                auto* shown = juce::Component::getCurrentlyModalComponent();
+                ASSERT_TRUE (folder.getChildFile ("plan").replaceWithText ("<mappings/>"));
+            }
 
-                if (shown == nullptr || shown->getPeer() == nullptr)
+            struct Seen { bool jucesOwn = false; };
+            auto seen = std::make_shared<Seen>();
+            const juce::String picture (c.picture);
+
+            // Once the chooser shows, the keys reach its window as the display server delivers them.
+            juce::Timer::callAfterDelay (800, [seen, picture]
+            {
+                auto* chooser = juce::Component::getCurrentlyModalComponent();
+                seen->jucesOwn = ChooserNameFocus::findNameField (chooser) != nullptr;
+
+                if (! seen->jucesOwn || chooser->getPeer() == nullptr)
                     return;
 
-                PlexaTest::savePicture (PlexaTest::WindowPixels::grab (*shown->getPeer()), "save-chooser-typed-name");
-                PlexaTest::X11Input::queueKey (*shown->getPeer(), "Return");
+                for (auto* key : { "p", "l", "a", "n" })
+                    PlexaTest::X11Input::queueKey (*chooser->getPeer(), key);
                 PlexaTest::X11Input::flush();
+
+                // The chooser as the display then shows it is kept, to be looked at; Return chooses.
+                juce::Timer::callAfterDelay (300, [picture]
+                {
+                    auto* shown = juce::Component::getCurrentlyModalComponent();
+
+                    if (shown == nullptr || shown->getPeer() == nullptr)
+                        return;
+
+                    PlexaTest::savePicture (PlexaTest::WindowPixels::grab (*shown->getPeer()), picture);
+                    PlexaTest::X11Input::queueKey (*shown->getPeer(), "Return");
+                    PlexaTest::X11Input::flush();
+                });
             });
-        });
 
-        juce::File chosen;
-        {
-            const ModalDeadline deadline (4000);
-            chosen = Prompts::get().browseForFileToSave ("Save mapping", folder, "*.plexa", true);
-        }
+            juce::File chosen;
+            {
+                const ModalDeadline deadline (4000);
+                chosen = c.save ? Prompts::get().browseForFileToSave ("Save mapping", folder, "*.plexa", true)
+                                : Prompts::get().chooseFileToOpen ("Load mapping", folder, "*");
+            }
 
-        if (! seen->jucesOwn)
-        {
+            if (! seen->jucesOwn)
+            {
+                PlexaTest::removeFolderAndAllInIt (folder);
+                GTEST_SKIP() << "the system's own chooser opened";
+            }
+
+            EXPECT_EQ (chosen.getFullPathName(), folder.getChildFile ("plan").getFullPathName());
             PlexaTest::removeFolderAndAllInIt (folder);
-            GTEST_SKIP() << "the system's own chooser opened";
         }
-
-        EXPECT_EQ (chosen.getFullPathName(), folder.getChildFile ("plan").getFullPathName());
-        PlexaTest::removeFolderAndAllInIt (folder);
     }
 }
