@@ -4,13 +4,7 @@
  #include "shell/Platform.h"
  #include "shell/save/TemporaryName.h"
 
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
+ #include "shell/WindowsApi.h"
  #include <algorithm>
  #include <utility>
 
