@@ -7,6 +7,7 @@
 #include "support/DocumentFixtures.h"
 #include "support/OtherAccount.h"
 #include "support/SaveCalls.h"
+#include "support/SaveChecks.h"
 #include "support/TempFolder.h"
 
 #if ! JUCE_WINDOWS
@@ -30,13 +31,7 @@ using namespace NsTaldo;
 
 namespace
 {
-    // The files of a folder other than `except`.
-    juce::Array<juce::File> othersIn (const juce::File& folder, const juce::File& except)
-    {
-        auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-        files.removeAllInstancesOf (except);
-        return files;
-    }
+    using PlexaTest::othersIn;
 
    #if ! JUCE_WINDOWS
     mode_t modeOf (const juce::File& f)
