@@ -10,6 +10,8 @@
 #include "support/SaveChecks.h"
 #include "support/TempFolder.h"
 
+#include <type_traits>
+
 #if ! JUCE_WINDOWS
  #include <csignal>
  #include <cstdlib>
@@ -863,6 +865,12 @@ TEST_F (SavingFilesTest, TheSettingsStoresWriteCheckGoesThroughTheSaveRule)
     EXPECT_TRUE (Platform::FileReplacement::isTemporaryNameOf (juce::String::fromUTF8 (made[0].c_str()), location.getFileName()));
     EXPECT_TRUE (othersIn (location.getParentDirectory(), location).isEmpty());
 }
+
+// JUCE's own save of a settings file (the PropertiesFile that ApplicationProperties opens and saves
+// when it goes) writes through a temporary file of its own, past the save rule: the settings object
+// offers no way to it.
+static_assert (! std::is_convertible_v<AppProperties*, juce::ApplicationProperties*>,
+               "the settings file is written by writeSettings alone");
 
 TEST_F (SavingFilesTest, TheTestsTemporaryFolderGoesWithEverythingInIt)
 {
