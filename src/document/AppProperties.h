@@ -8,7 +8,7 @@ namespace NsTaldo
 {
     // The program's settings file: "TaldoM.conf" in the folder "Quorlax/TaldoM" of the common
     // application-data folder, stored in JUCE's compressed binary format.
-    class AppProperties : public juce::ApplicationProperties
+    class AppProperties : private juce::ApplicationProperties
     {
     public:
         AppProperties();

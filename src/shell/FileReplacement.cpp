@@ -130,14 +130,7 @@ namespace Platform
         const bool userFile = state->kind == Target::userFile;
         const bool exists = state->old.fd.valid();
 
-        const auto failWith = [this] (juce::String why)
-        {
-            failure = std::move (why);
-            discard();
-            return false;
-        };
-
-        const auto fail = [this, &failWith] (int error) { return failWith (Saving::describeError (error, state->folderShown())); };
+        const auto fail = [this] (int error) { return failWith (Saving::describeError (error, state->folderShown())); };
 
         if (out.error() != 0)
             return fail (out.error());
@@ -223,27 +216,20 @@ namespace Platform
         const auto& where = state->where;
         const int targetFd = state->old.fd.get();
 
-        const auto fail = [this] (juce::String why)
-        {
-            failure = std::move (why);
-            discard();
-            return false;
-        };
-
         if (! state->old.writable)
-            return fail (Saving::describeError (ETXTBSY, state->folderShown()));
+            return failWith (Saving::describeError (ETXTBSY, state->folderShown()));
 
         if (const auto error = Saving::syncDescriptor (out.descriptor()); error != 0)
-            return fail (Saving::describeError (error, state->folderShown()));
+            return failWith (Saving::describeError (error, state->folderShown()));
 
         if (! Saving::stillNamed (where.folder.get(), where.name, targetFd))
-            return fail (changedDuringSave());
+            return failWith (changedDuringSave());
 
         if (const auto error = Saving::writeInPlace (out.descriptor(), targetFd); error != 0)
         {
             state->keepTemporary = true;
-            return fail (Saving::describeError (error, state->folderShown()) + "; the whole new content is kept in "
-                         + Saving::shown (state->temporaryPath()));
+            return failWith (Saving::describeError (error, state->folderShown()) + "; the whole new content is kept in "
+                             + Saving::shown (state->temporaryPath()));
         }
 
         committed = true;
@@ -295,6 +281,13 @@ namespace Platform
         }
 
         return juce::Result::fail (replacement.getFailure());
+    }
+
+    bool FileReplacement::failWith (juce::String why)
+    {
+        failure = std::move (why);
+        discard();
+        return false;
     }
 
     bool FileReplacement::canSave (const juce::File& target)

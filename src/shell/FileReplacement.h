@@ -141,6 +141,8 @@ namespace Platform
         bool refused = false;
 
         void discard();
+        // Keeps why the save failed and removes the temporary file; always false.
+        bool failWith (juce::String why);
         bool writeIntoTarget();
         juce::String changedDuringSave() const;
 

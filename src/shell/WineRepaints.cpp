@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if JUCE_WINDOWS
- #include <windows.h>
+ #include "shell/WindowsApi.h"
 #endif
 
 namespace WineRepaints

@@ -4,13 +4,7 @@
 #include <iterator>
 
 #if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
+ #include "shell/WindowsApi.h"
 #else
  #include <cerrno>
  #include <cmath>

@@ -7,7 +7,10 @@
 #include "support/DocumentFixtures.h"
 #include "support/OtherAccount.h"
 #include "support/SaveCalls.h"
+#include "support/SaveChecks.h"
 #include "support/TempFolder.h"
+
+#include <type_traits>
 
 #if ! JUCE_WINDOWS
  #include <csignal>
@@ -30,13 +33,7 @@ using namespace NsTaldo;
 
 namespace
 {
-    // The files of a folder other than `except`.
-    juce::Array<juce::File> othersIn (const juce::File& folder, const juce::File& except)
-    {
-        auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-        files.removeAllInstancesOf (except);
-        return files;
-    }
+    using PlexaTest::othersIn;
 
    #if ! JUCE_WINDOWS
     mode_t modeOf (const juce::File& f)
@@ -868,6 +865,12 @@ TEST_F (SavingFilesTest, TheSettingsStoresWriteCheckGoesThroughTheSaveRule)
     EXPECT_TRUE (Platform::FileReplacement::isTemporaryNameOf (juce::String::fromUTF8 (made[0].c_str()), location.getFileName()));
     EXPECT_TRUE (othersIn (location.getParentDirectory(), location).isEmpty());
 }
+
+// JUCE's own save of a settings file (the PropertiesFile that ApplicationProperties opens and saves
+// when it goes) writes through a temporary file of its own, past the save rule: the settings object
+// offers no way to it.
+static_assert (! std::is_convertible_v<AppProperties*, juce::ApplicationProperties*>,
+               "the settings file is written by writeSettings alone");
 
 TEST_F (SavingFilesTest, TheTestsTemporaryFolderGoesWithEverythingInIt)
 {

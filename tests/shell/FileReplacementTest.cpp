@@ -3,6 +3,7 @@
 #include "shell/FileReplacement.h"
 #include "support/OtherAccount.h"
 #include "support/SaveCalls.h"
+#include "support/SaveChecks.h"
 #include "support/TempFolder.h"
 
 #include <map>
@@ -24,18 +25,8 @@ namespace FileReplacementTest
 {
     using Platform::FileReplacement;
     using Kind = FileReplacement::Target;
-
-    juce::Array<juce::File> othersIn (const juce::File& folder, const juce::File& except)
-    {
-        auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-        files.removeAllInstancesOf (except);
-        return files;
-    }
-
-    juce::Result save (const juce::File& target, const juce::String& text, Kind kind = Kind::userFile)
-    {
-        return FileReplacement::writeWhole (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), kind);
-    }
+    using PlexaTest::othersIn;
+    using PlexaTest::saveText;
 
     TEST (FileReplacement, AShortWriteIsNeverCommitted)
     {
@@ -52,8 +43,7 @@ namespace FileReplacementTest
                 << replacement.getFailure();
         }
 
-        EXPECT_EQ (target.loadFileAsString(), "old");
-        EXPECT_TRUE (othersIn (folder.get(), target).isEmpty());
+        EXPECT_TRUE (PlexaTest::holdsAlone (target, "old"));
     }
 
     TEST (FileReplacement, TemporaryNamesHaveTheProgramsOwnFormWithinTheNameLimit)
@@ -139,7 +129,7 @@ namespace FileReplacementTest
                 }
 
                 PlexaTest::SaveCalls calls;
-                ASSERT_TRUE (save (target, "new", kind).wasOk());
+                ASSERT_TRUE (saveText (target, "new", kind).wasOk());
                 EXPECT_EQ (calls.only ({ "sync file", "rename", "sync folder" }),
                            (std::vector<std::string> { "sync file", "rename", "sync folder" }));
                 EXPECT_EQ (target.loadFileAsString(), "new");
@@ -172,7 +162,7 @@ namespace FileReplacementTest
             target.deleteFile();
 
             const auto previous = ::umask (c.mask);
-            const auto saved = save (target, "new", c.kind);
+            const auto saved = saveText (target, "new", c.kind);
             ::umask (previous);
 
             ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
@@ -194,12 +184,11 @@ namespace FileReplacementTest
 
             for (int i = 0; i < 20; ++i)
             {
-                const auto saved = save (target, "save " + juce::String (i));
+                const auto saved = saveText (target, "save " + juce::String (i));
                 ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
             }
 
-            EXPECT_EQ (target.loadFileAsString(), "save 19");
-            EXPECT_TRUE (othersIn (folder.get(), target).isEmpty());
+            EXPECT_TRUE (PlexaTest::holdsAlone (target, "save 19"));
         }
     }
 
@@ -255,12 +244,11 @@ namespace FileReplacementTest
             {
                 Calls calls;
                 c.plant (calls);
-                saved = save (target, "new");
+                saved = saveText (target, "new");
             }
 
             EXPECT_EQ (saved.getErrorMessage(), c.failure);
-            EXPECT_EQ (target.loadFileAsString(), "old");
-            EXPECT_TRUE (othersIn (folder.get(), target).isEmpty());
+            EXPECT_TRUE (PlexaTest::holdsAlone (target, "old"));
         }
     }
 
@@ -286,7 +274,7 @@ namespace FileReplacementTest
             ASSERT_TRUE (target.replaceWithText ("old"));
             Calls calls;
             c.plant (calls);
-            const auto saved = save (target, c.what);
+            const auto saved = saveText (target, c.what);
             EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
             EXPECT_EQ (target.loadFileAsString(), c.what);
         }
@@ -299,8 +287,8 @@ namespace FileReplacementTest
         const auto steps = [&]
         {
             ASSERT_EQ (::chmod (writeOnly.getFullPathName().toRawUTF8(), 0300), 0);
-            const auto first = save (inside, "first");
-            const auto second = save (inside, "second");
+            const auto first = saveText (inside, "first");
+            const auto second = saveText (inside, "second");
             EXPECT_TRUE (first.wasOk()) << first.getErrorMessage();
             EXPECT_TRUE (second.wasOk()) << second.getErrorMessage();
         };
@@ -318,8 +306,7 @@ namespace FileReplacementTest
         }
 
         ASSERT_EQ (::chmod (writeOnly.getFullPathName().toRawUTF8(), 0700), 0);
-        EXPECT_EQ (inside.loadFileAsString(), "second");
-        EXPECT_TRUE (othersIn (writeOnly, inside).isEmpty());
+        EXPECT_TRUE (PlexaTest::holdsAlone (inside, "second"));
     }
 
     TEST (FileReplacement, AFailureNamesTheRealFolderNotThePathAsTyped)
@@ -332,7 +319,7 @@ namespace FileReplacementTest
 
         PlexaTest::SaveCalls calls;
         calls.create = [] (const char*, int flags) { return (flags & O_CREAT) != 0 ? PlexaTest::SaveCalls::failWith (EACCES) : 1; };
-        const auto saved = save (view.getChildFile ("a.plexa"), "new");
+        const auto saved = saveText (view.getChildFile ("a.plexa"), "new");
         EXPECT_EQ (saved.getErrorMessage(), "you have no permission to write in " + real.getFullPathName()
                                               + ": save to another folder or ask for write permission");
     }
@@ -359,10 +346,9 @@ namespace FileReplacementTest
 
                 Calls calls;
                 calls.change = [error] (const std::string& call) { return call == "truncate" ? 1 : Calls::failWith (error); };
-                const auto saved = save (target, "new");
+                const auto saved = saveText (target, "new");
                 EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
-                EXPECT_EQ (target.loadFileAsString(), "new");
-                EXPECT_TRUE (othersIn (folder.get(), target).isEmpty());
+                EXPECT_TRUE (PlexaTest::holdsAlone (target, "new"));
             }
         }
     }
@@ -387,7 +373,7 @@ namespace FileReplacementTest
             return 1;
         };
 
-        const auto saved = save (target, "new");
+        const auto saved = saveText (target, "new");
         EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
         EXPECT_EQ (target.loadFileAsString(), "new");
         EXPECT_EQ (taken.loadFileAsString(), "not the save's");
@@ -406,7 +392,7 @@ namespace FileReplacementTest
             ASSERT_EQ (::mkfifo (target.getFullPathName().toRawUTF8(), 0600), 0);
         };
 
-        const auto saved = save (target, "new");
+        const auto saved = saveText (target, "new");
         EXPECT_EQ (saved.getErrorMessage(), target.getFullPathName() + " was changed into something else than a file during the save and was left as it is");
         EXPECT_TRUE (S_ISFIFO (modeOf (target)));
         EXPECT_TRUE (othersIn (folder.get(), target).isEmpty());
@@ -427,7 +413,7 @@ namespace FileReplacementTest
             ASSERT_TRUE (target.replaceWithText ("a file now"));
         };
 
-        const auto saved = save (target, "new");
+        const auto saved = saveText (target, "new");
         EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
         EXPECT_EQ (target.loadFileAsString(), "new");
         EXPECT_EQ (linked.loadFileAsString(), "linked");
@@ -444,7 +430,7 @@ namespace FileReplacementTest
         {
             ASSERT_TRUE (target.replaceWithText ("old"));
             ASSERT_EQ (::chmod (path.toRawUTF8(), 0444), 0);
-            const auto saved = save (target, "new");
+            const auto saved = saveText (target, "new");
             EXPECT_EQ (saved.getErrorMessage(), path + " is read-only: save under another name or make it writable first");
             EXPECT_EQ (target.loadFileAsString(), "old");
             EXPECT_EQ (modeOf (target) & 07777, (mode_t) 0444);
@@ -489,14 +475,13 @@ namespace FileReplacementTest
                 GTEST_SKIP() << "the lock cannot be set here (it needs root and a file system that keeps it): " << std::strerror (why);
             }
 
-            const auto saved = save (target, "new");
+            const auto saved = saveText (target, "new");
             flags = 0;
             ::ioctl (fd, FS_IOC_SETFLAGS, &flags);
             ::close (fd);
 
             EXPECT_EQ (saved.getErrorMessage(), path + lock.words);
-            EXPECT_EQ (target.loadFileAsString(), "old");
-            EXPECT_TRUE (othersIn (folder.get(), target).isEmpty());
+            EXPECT_TRUE (PlexaTest::holdsAlone (target, "old"));
         }
     }
 
@@ -514,7 +499,7 @@ namespace FileReplacementTest
         if (::setxattr (path, "security.capability", capability, sizeof (capability), 0) != 0)
             GTEST_SKIP() << "a file capability cannot be set here (it needs root): " << std::strerror (errno);
 
-        const auto saved = save (target, "new");
+        const auto saved = saveText (target, "new");
         EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
         EXPECT_EQ (target.loadFileAsString(), "new");
         EXPECT_LT (::getxattr (path, "security.capability", nullptr, 0), 0);
@@ -554,7 +539,7 @@ namespace FileReplacementTest
             return 1;
         };
 
-        const auto saved = save (maps.getChildFile ("a.plexa"), "new");
+        const auto saved = saveText (maps.getChildFile ("a.plexa"), "new");
         EXPECT_TRUE (swapped);
         EXPECT_EQ (saved.getErrorMessage(), maps.getFullPathName() + " is a link of another user's in a shared folder, which is not followed");
         EXPECT_EQ (elsewhere.getChildFile ("a.plexa").loadFileAsString(), "mine");
@@ -576,7 +561,7 @@ namespace FileReplacementTest
 
             {
                 PlexaTest::SaveCalls calls;
-                const auto saved = save (target, "new content");
+                const auto saved = saveText (target, "new content");
                 EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
                 EXPECT_EQ (calls.only ({ "write", "sync file", "truncate", "rename" }),
                            (std::vector<std::string> { "write", "sync file", "write", "truncate", "sync file" }));
@@ -588,7 +573,7 @@ namespace FileReplacementTest
             {
                 PlexaTest::SaveCalls calls;
                 calls.change = [] (const std::string& call) { return call == "truncate" ? PlexaTest::SaveCalls::failWith (EIO) : 1; };
-                const auto saved = save (target, "newer");
+                const auto saved = saveText (target, "newer");
                 const auto keptIn = saved.getErrorMessage().fromFirstOccurrenceOf ("; the whole new content is kept in ", false, false);
                 EXPECT_TRUE (keptIn.startsWith (temp.getFullPathName() + "/.a.plexa")) << saved.getErrorMessage();
                 EXPECT_EQ (juce::File (keptIn).loadFileAsString(), "newer");
@@ -596,7 +581,7 @@ namespace FileReplacementTest
             }
 
             // The next save takes the copy left behind away.
-            EXPECT_TRUE (save (target, "newest").wasOk());
+            EXPECT_TRUE (saveText (target, "newest").wasOk());
             EXPECT_EQ (target.loadFileAsString(), "newest");
 
             for (const auto& f : temp.findChildFiles (juce::File::findFiles, false, ".a.plexa*"))

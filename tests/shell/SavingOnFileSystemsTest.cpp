@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/FileReplacement.h"
 #include "support/OtherAccount.h"
+#include "support/SaveChecks.h"
 #include "support/TempFolder.h"
 
 #if ! JUCE_WINDOWS
@@ -19,7 +19,7 @@
 namespace SavingOnFileSystemsTest
 {
    #if ! JUCE_WINDOWS
-    using Platform::FileReplacement;
+    using PlexaTest::saveText;
 
     bool toolExists (const char* name)
     {
@@ -110,11 +110,6 @@ namespace SavingOnFileSystemsTest
         juce::String why;
     };
 
-    juce::Result save (const juce::File& target, const juce::String& text)
-    {
-        return FileReplacement::writeWhole (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
-    }
-
     // A new file and an overwrite are saved, and a new file is what a plain create makes there.
     void savesAsACopyWould (const juce::File& folder)
     {
@@ -128,7 +123,7 @@ namespace SavingOnFileSystemsTest
         for (const char* text : { "first", "second" })
         {
             SCOPED_TRACE (text);
-            const auto saved = save (target, text);
+            const auto saved = saveText (target, text);
             EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
             EXPECT_EQ (target.loadFileAsString(), text);
         }

@@ -4,13 +4,7 @@
  #include "shell/Platform.h"
  #include "shell/save/TemporaryName.h"
 
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
+ #include "shell/WindowsApi.h"
  #include <algorithm>
  #include <utility>
 
@@ -236,26 +230,19 @@ namespace Platform
         auto& out = static_cast<ReplacementStream&> (*stream);
         const auto folder = state->target.getParentDirectory().getFullPathName();
 
-        const auto fail = [this] (juce::String why)
-        {
-            failure = std::move (why);
-            discard();
-            return false;
-        };
-
         if (out.error() != 0)
-            return fail (describeError (out.error(), folder));
+            return failWith (describeError (out.error(), folder));
 
         LARGE_INTEGER size {};
 
         if (GetFileSizeEx (out.native(), &size) == 0 || (juce::int64) size.QuadPart != expectedSize)
-            return fail ("not all of the file could be written in " + folder + ": check that the disk has free space and save again");
+            return failWith ("not all of the file could be written in " + folder + ": check that the disk has free space and save again");
 
         if (FlushFileBuffers (out.native()) == 0)
-            return fail (describeError (GetLastError(), folder));
+            return failWith (describeError (GetLastError(), folder));
 
         if (state->target.isDirectory())
-            return fail (state->target.getFullPathName() + " is a folder");
+            return failWith (state->target.getFullPathName() + " is a folder");
 
         if (state->keptAttributes != 0)
         {
@@ -283,7 +270,7 @@ namespace Platform
         }
 
         if (! committed)
-            return fail (describeError (error, folder));
+            return failWith (describeError (error, folder));
 
         out.close();
         stream.reset();
