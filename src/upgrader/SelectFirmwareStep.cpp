@@ -230,11 +230,16 @@ namespace quorlax
             return midiEnd (true, false);
 
         window.setBusy (true);
-        juce::TemporaryFile temporary;
+        // Downloaded into the program's own work folder, as the flashing tool's image is: a name
+        // in the shared temporary folder can be held by another account.
+        const juce::TemporaryFile temporary (Platform::workFolder().getChildFile (
+            firmwareFileNameFromPath (entry.getProperty ("fw").toString())));
         window.downloadedFirmwarePath() = temporary.getFile().getFullPathName();
 
         // A refused entry or a stopped download is not tried again.
         auto downloaded = checkEntry (entry, address);
+        if (downloaded.wasOk())
+            downloaded = Platform::createPrivateFolder (Platform::workFolder());
         const bool allowed = downloaded.wasOk();
         for (int attempt = 1; allowed && attempt <= midiDownloadAttempts; ++attempt)
         {

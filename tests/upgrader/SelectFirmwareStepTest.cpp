@@ -440,6 +440,8 @@ TEST_F (SelectFirmwareStepTest, MidiBranchLoadsTheDownloadAndDeletesIt)
     EXPECT_EQ (run(), 1);
     ASSERT_EQ (window.loaded.size(), 1u);
     EXPECT_EQ (window.loaded[0], image);
+    EXPECT_TRUE (juce::File (window.downloaded).isAChildOf (workFolder()))
+        << "downloaded into the program's own folder, not the shared temporary one: " << window.downloaded;
     EXPECT_FALSE (juce::File (window.downloaded).exists());
     EXPECT_TRUE (window.ready);
     EXPECT_EQ (window.steps.back(), 5);
