@@ -18,8 +18,7 @@ namespace quorlax
         {
             std::mutex mutex;
             std::condition_variable ended;
-            int count = 0;
-            std::vector<ServerCancel*> cancels;   // of the jobs running, to stop them at quit
+            std::vector<ServerCancel*> cancels;   // one for each job running, to stop them at quit
         };
 
         RunningJobs& runningJobs()
@@ -44,7 +43,6 @@ namespace quorlax
         auto& jobs = ServerJobImpl::runningJobs();
         {
             std::lock_guard<std::mutex> lock (jobs.mutex);
-            ++jobs.count;
             jobs.cancels.push_back (&state->cancel);
         }
 
@@ -60,7 +58,6 @@ namespace quorlax
             std::lock_guard<std::mutex> lock (running.mutex);
             running.cancels.erase (std::find (running.cancels.begin(), running.cancels.end(), &shared->cancel));
             shared->finished = true;
-            --running.count;
             running.ended.notify_all();
         }).detach();
     }
@@ -104,7 +101,7 @@ namespace quorlax
     {
         auto& jobs = ServerJobImpl::runningJobs();
         std::unique_lock<std::mutex> lock (jobs.mutex);
-        return jobs.ended.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&jobs] { return jobs.count == 0; });
+        return jobs.ended.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&jobs] { return jobs.cancels.empty(); });
     }
 
     bool ServerJob::stopAllAndWait (int timeoutMs)
