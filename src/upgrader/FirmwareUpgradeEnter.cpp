@@ -31,10 +31,7 @@ namespace quorlax
         // The unit's answer to keep; a tool that could not be started leaves its reason in problem.
         int runKeep (juce::String& problem)
         {
-            const auto run = runFlashToolCommand ("keep", "524288", {}, "0x60010000", "3");
-            if (run.notStarted != ToolStartFailure::none)
-                problem = flashToolStartProblem (run.notStarted);
-            return run.grade;
+            return runFlashTool ("keep", "524288", {}, "0x60010000", "3", problem);
         }
 
         // The output whose name is exactly the given one, opened; null when there is none.

@@ -49,10 +49,7 @@ namespace quorlax
 
         int runTool (const char* command, Search& s)
         {
-            const auto run = runFlashToolCommand (command, toolSize, {}, toolAddress, toolLast);
-            if (run.notStarted != ToolStartFailure::none)
-                s.toolProblem = flashToolStartProblem (run.notStarted);
-            return run.grade;
+            return runFlashTool (command, toolSize, {}, toolAddress, toolLast, s.toolProblem);
         }
 
         // A tool that could not be started is reported as such, not as a missing unit.

@@ -221,6 +221,15 @@ namespace quorlax
         return runFlashToolCommand (command, a1, a2, a3, a4).grade;
     }
 
+    int runFlashTool (const juce::String& command, const juce::String& a1, const juce::String& a2,
+                      const juce::String& a3, const juce::String& a4, juce::String& startProblem)
+    {
+        const auto run = runFlashToolCommand (command, a1, a2, a3, a4);
+        if (run.notStarted != ToolStartFailure::none)
+            startProblem = flashToolStartProblem (run.notStarted);
+        return run.grade;
+    }
+
     FlashToolRun runFlashToolCommand (const juce::String& command, const juce::String& a1, const juce::String& a2,
                                       const juce::String& a3, const juce::String& a4)
     {

@@ -93,11 +93,16 @@ namespace quorlax
         bool timedOut = false;
         ToolStartFailure notStarted = ToolStartFailure::none;
     };
+    FlashToolRun runFlashToolCommand (const juce::String& command, const juce::String& a1, const juce::String& a2,
+                                      const juce::String& a3, const juce::String& a4);
 
     // What the user reads about a tool that could not be started; empty for none.
     juce::String flashToolStartProblem (ToolStartFailure failure);
-    FlashToolRun runFlashToolCommand (const juce::String& command, const juce::String& a1, const juce::String& a2,
-                                      const juce::String& a3, const juce::String& a4);
+
+    // The run's grade; a tool that could not be started leaves what the user reads about it in
+    // startProblem (left as it was otherwise), so that it is not taken for a missing unit.
+    int runFlashTool (const juce::String& command, const juce::String& a1, const juce::String& a2,
+                      const juce::String& a3, const juce::String& a4, juce::String& startProblem);
 
     // True when a file exists at the path.
     bool flashToolPresent (const juce::String& path);

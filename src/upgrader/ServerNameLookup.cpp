@@ -94,12 +94,6 @@ namespace quorlax
         return result;
     }
 
-    ServerNameLookupResult lookUpServerName (const juce::String& host)
-    {
-        const auto lookup = ServerNameLookupImpl::currentLookup();
-        return lookup != nullptr ? lookup (host) : systemServerNameLookup (host);
-    }
-
     //==============================================================================
     std::shared_ptr<PendingServerNameLookup> PendingServerNameLookup::start (const juce::String& host)
     {

@@ -20,10 +20,6 @@ namespace quorlax
 
     using ServerNameLookup = std::function<ServerNameLookupResult (const juce::String& host)>;
 
-    // Looks the host up (a name, or a numeric address with or without brackets) through the
-    // lookup in place. May block for as long as the system's resolver takes; any thread.
-    ServerNameLookupResult lookUpServerName (const juce::String& host);
-
     // A lookup on a thread of its own, which a request waits for and may leave when it is stopped:
     // the system's lookup cannot be interrupted. The thread owns all it touches (its copy of the
     // lookup in place, this shared state), so one still running when the program ends meets none
@@ -31,6 +27,8 @@ namespace quorlax
     class PendingServerNameLookup final
     {
     public:
+        // Starts looking the host up (a name, or a numeric address with or without brackets)
+        // through the lookup in place. Any thread.
         static std::shared_ptr<PendingServerNameLookup> start (const juce::String& host);
 
         // Waits for the answer (true), or until abandon() is called (false). Any thread.
