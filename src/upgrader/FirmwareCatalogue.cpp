@@ -79,10 +79,10 @@ namespace quorlax
             // tree is handed over here, on the message thread, which owns it from now on.
             juce::Result handOver (bool finished, juce::ValueTree& catalogue) const
             {
-                if (! finished)
+                if (! finished || job.wasRefused())
                 {
                     catalogue = juce::ValueTree ("firmwares");
-                    return juce::Result::fail (fetchCancelledText);
+                    return juce::Result::fail (finished ? ServerJob::refusedText : fetchCancelledText);
                 }
 
                 catalogue = outcome->tree;

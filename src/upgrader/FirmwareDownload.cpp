@@ -148,6 +148,12 @@ namespace quorlax
             return juce::Result::fail (downloadStoppedText);
         }
 
+        if (job.wasRefused())
+        {
+            download->abandon();
+            return juce::Result::fail (ServerJob::refusedText);
+        }
+
         return *outcome;
     }
 }

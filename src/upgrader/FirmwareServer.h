@@ -91,6 +91,13 @@ namespace quorlax
         // True when the stop came before the work handed its result over.
         bool stop();
 
+        // True when the system refused a thread the work needed (the account's limit of running
+        // processes and threads reached): the work then ended unfinished, with no result.
+        bool wasRefused() const noexcept;
+
+        // What the user reads then.
+        static const char* const refusedText;
+
         // Runs the message loop until the job has finished (true), or shouldStop answered true and
         // the stop came first (false). Message thread only.
         bool waitWhileLoopRuns (const std::function<bool()>& shouldStop);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,7 +34,12 @@ namespace quorlax
     {
         ServerCancel cancel;
         std::atomic<bool> finished { false };
+        std::atomic<bool> refused { false };
     };
+
+    const char* const ServerJob::refusedText =
+        "the system refused to start another task: close some programs (or ask your administrator to raise "
+        "this account's limit of running programs), then try again";
 
     ServerJob::ServerJob (Work work, bool stopFirst) : state (std::make_shared<State>())
     {
@@ -46,20 +52,42 @@ namespace quorlax
             jobs.cancels.push_back (&state->cancel);
         }
 
-        // The thread owns the work and its state; nobody joins it, so a stopped job never holds
-        // up whoever waited for it. What the work owns goes before its end is told, so nothing of
-        // it outlives a wait for the end (the one at quit included).
-        std::thread ([shared = state, work = std::move (work)]() mutable
+        // Takes the job off the registry once its work is over (or never began), and tells its end.
+        const auto end = [] (State& ended)
         {
-            work (shared->cancel);
-            work = nullptr;
-
             auto& running = ServerJobImpl::runningJobs();
             std::lock_guard<std::mutex> lock (running.mutex);
-            running.cancels.erase (std::find (running.cancels.begin(), running.cancels.end(), &shared->cancel));
-            shared->finished = true;
+            running.cancels.erase (std::find (running.cancels.begin(), running.cancels.end(), &ended.cancel));
+            ended.finished = true;
             running.ended.notify_all();
-        }).detach();
+        };
+
+        // The thread owns the work and its state; nobody joins it, so a stopped job never holds
+        // up whoever waited for it. What the work owns goes before its end is told, so nothing of
+        // it outlives a wait for the end (the one at quit included). A thread the system refuses,
+        // this one or one the work starts (a request's watchdog), ends the work unfinished.
+        try
+        {
+            std::thread ([shared = state, work = std::move (work), end]() mutable
+            {
+                try
+                {
+                    work (shared->cancel);
+                }
+                catch (const std::system_error&)
+                {
+                    shared->refused = true;
+                }
+
+                work = nullptr;
+                end (*shared);
+            }).detach();
+        }
+        catch (const std::system_error&)
+        {
+            state->refused = true;
+            end (*state);
+        }
     }
 
     ServerJob::~ServerJob()
@@ -71,6 +99,11 @@ namespace quorlax
     bool ServerJob::isFinished() const noexcept
     {
         return state->finished.load();
+    }
+
+    bool ServerJob::wasRefused() const noexcept
+    {
+        return state->refused.load();
     }
 
     bool ServerJob::stop()
